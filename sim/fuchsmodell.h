@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+
+// The rabies model without any screen: two grids of territory states, every
+// parameter, the step counter and the random seed, the local step and the
+// long-range pass. The window (Fuchsflaeche) and the headless runner drive
+// the same object, so both produce the same grids from the same seed.
+//
+// Territory states: 0 healthy, 1 infected, 2 dead. Grids are indexed
+// [x][y], x in 0 .. spalten-1, y in 0 .. zeilen-1. Every random draw goes
+// through zufall(&saat); the number and order of draws are part of the rules.
+class Fuchsmodell
+{
+public:
+    enum Zustand { gesund = 0, infiziert = 1, tot = 2 };
+
+    // What the long-range pass tells its owner at the start of each column.
+    struct Spaltenmeldung
+    {
+        int spalte;
+        bool fortschrittspunkt; // a quarter column: report progress and redraw
+        int prozent;            // progress of the pass, meaningful at a quarter column
+    };
+    // Returns false to end the pass before this column.
+    using Spaltenrueckruf = std::function<bool(const Spaltenmeldung &)>;
+
+    struct Zaehlung
+    {
+        int gesund = 0, infiziert = 0, tot = 0;
+    };
+
+    Fuchsmodell(int spalten, int zeilen, std::int32_t saat);
+    ~Fuchsmodell();
+    Fuchsmodell(const Fuchsmodell &) = delete;
+    Fuchsmodell &operator=(const Fuchsmodell &) = delete;
+
+    // Resets: both grids alike, gitterA current, counter 0, run flag cleared.
+    void besetzen();  // all healthy
+    void besetzen2(); // column x = 0 infected, the rest healthy
+
+    // Parameter setters, values in per mille where they are probabilities.
+    // The B/Q setters keep B + Q below 1000 per mille: when the sum would
+    // reach it, the value is corrected and korrektur(corrected) runs before
+    // the value is stored (the window sends it back to its spin box).
+    void ansteckenaendern(int v);
+    void sterbenaendern(int v, const std::function<void(int)> &korrektur = {});
+    void genesenaendern(int v, const std::function<void(int)> &korrektur = {});
+    void wanderungaendern(int vorbei, int ende, int links, int rechts, int gerade,
+                          int endeH, int endeE);
+
+    // The local rule over the whole grid, then the long-range pass when due.
+    void nahschritt();
+    // One step as the run loop takes it: counter up, then nahschritt.
+    void schritt();
+    // The long-range pass; called by nahschritt when due.
+    void fernschritt();
+
+    int nachbarn(int **gitter, int x, int y, int zustand) const;
+    int ereignis(int anzahl, double wahrscheinlichkeit);
+    int uebergang(double tod, double genesung);
+
+    int **aktuell() const { return aistaktuell ? gitterA : gitterB; }
+    int **anderes() const { return aistaktuell ? gitterB : gitterA; }
+    Zaehlung zaehlen() const;
+    // Share of infected territories in percent, as the window shows it.
+    double anteilinfizierter() const;
+    // One line of the progress table: step, P, Q, B, count share, further.
+    void protokoll(std::ostream &aus, int schritt, int anzahl, int weiteres) const;
+
+    // Grid extent, fixed for the life of the object.
+    const int spalten;
+    const int zeilen;
+
+    // Parameters; read by the rules at each use, so a change made between
+    // two columns of a pass takes effect from the next column.
+    bool periodisch = false;
+    bool fern = true;
+    int wanderperiode = 6;
+    double p = 0, q = 0, b = 0;
+    int maxdist = 0;
+    int mig = 0;
+    double pvorbei = 0, pend = 0, plinks = 0, prechts = 0, pgerade = 0, pendeH = 0, pendeE = 0;
+    int radius = 1;
+    bool wegmitmodellierensoll = true;
+
+    // Run state.
+    bool laeuft = false;
+    unsigned int schrittzahl = 0;
+    bool aistaktuell = true;
+
+    int **gitterA = nullptr;
+    int **gitterB = nullptr;
+    std::int32_t saat;
+
+    // Told at the start of every column of the long-range pass; may be empty.
+    Spaltenrueckruf spaltenrueckruf;
+
+private:
+    void zuruecksetzen(bool linieInfiziert);
+    void wanderung(int **lesen, int **schreiben, int x, int y);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+// Territory colours and the square-by-square rasterisation of a grid into an
+// RGB32 image, shared by the window and the headless runner's pictures.
+namespace gitterbild {
+
+// 0 healthy, 1 infected, 2 dead; any other value has no colour.
+inline const QRgb farben[3] = {qRgb(0, 128, 0), qRgb(255, 255, 0), qRgb(0, 0, 0)};
+
+// Fills the zellgroesse x zellgroesse square of every territory whose value
+// in aktuell differs from anderes (every territory when alles is set) with
+// its colour. A value outside 0..2 leaves its square as it was. The image
+// must be RGB32 and at least spalten*zellgroesse x zeilen*zellgroesse.
+// Returns the number of squares filled.
+int zeichnen(QImage &bild, int **aktuell, int **anderes, bool alles, int spalten, int zeilen,
+             int zellgroesse);
+
+// A picture of the grid alone, every territory drawn.
+QImage ganzesBild(int **gitter, int spalten, int zeilen, int zellgroesse);
+
+} // namespace gitterbild
