@@ -10,7 +10,7 @@ const char *const hilfetext =
     "(step,healthy,infected,dead,infected_percent) to standard output.\n"
     "\n"
     "  --seed N            1..2147483646; default: the current calendar second\n"
-    "  --steps N           number of steps, 0..2147483647 (default 100)\n"
+    "  --steps N           number of steps, 0..4294967295 (default 100)\n"
     "  --start healthy|line  reset before step 1 (default line)\n"
     "  --columns N         grid columns, 4..4000 (default 250)\n"
     "  --rows N            grid rows, 1..4000 (default 100)\n"
@@ -30,19 +30,58 @@ const char *const hilfetext =
     "  --image FILE        write the final grid as a PNG, 4x4 pixels per territory\n"
     "  --help              show this text\n"
     "\n"
-    "The seed in use is reported on standard error as 'seed N'.\n";
+    "The seed in use is reported on standard error as 'seed N'.\n"
+    "Exit status: 0 done, 1 an output could not be written, 2 bad command line.\n";
 
 namespace {
 
-// Whole decimal number within [min, max]; no sign games, no trailing text.
+enum class Art { schalter, zahl, start, datei, wanderung };
+
+struct Optionsart
+{
+    const char *name;
+    Art art;
+    long long min = 0, max = 0;
+};
+
+const Optionsart optionstabelle[] = {
+    {"--help", Art::schalter},         {"--no-long-range", Art::schalter},
+    {"--no-way", Art::schalter},       {"--periodic", Art::schalter},
+    {"--seed", Art::zahl, 1, 2147483646}, {"--steps", Art::zahl, 0, hoechsteSchrittzahl},
+    {"--columns", Art::zahl, 4, 4000}, {"--rows", Art::zahl, 1, 4000},
+    {"--p", Art::zahl, 0, 1000},       {"--q", Art::zahl, 0, 1000},
+    {"--b", Art::zahl, 0, 1000},       {"--mig", Art::zahl, 0, 25000},
+    {"--maxdist", Art::zahl, 1, 1000}, {"--period", Art::zahl, 1, 100},
+    {"--start", Art::start},           {"--walk", Art::wanderung},
+    {"--grid", Art::datei},            {"--image", Art::datei},
+};
+
+// What the option accepts, for the error messages.
+std::string erwartet(const Optionsart &o)
+{
+    switch (o.art) {
+    case Art::zahl:
+        return "a whole number from " + std::to_string(o.min) + " to " + std::to_string(o.max);
+    case Art::start:
+        return "'healthy' or 'line'";
+    case Art::wanderung:
+        return "seven whole numbers from 0 to 1000 separated by commas";
+    case Art::datei:
+        return "a file name";
+    case Art::schalter:
+        break;
+    }
+    return "no value";
+}
+
+// Whole decimal number within [min, max]; nothing but an optional sign and
+// digits, so "12abc", " 12" and "1e3" are refused rather than half read.
 bool zahlLesen(const std::string &text, long long min, long long max, long long &wert)
 {
-    if (text.empty() || text.size() > 20)
+    const std::size_t anfang = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (anfang == text.size())
         return false;
-    std::size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i == text.size())
-        return false;
-    for (std::size_t k = i; k < text.size(); ++k)
+    for (std::size_t k = anfang; k < text.size(); ++k)
         if (text[k] < '0' || text[k] > '9')
             return false;
     errno = 0;
@@ -54,11 +93,38 @@ bool zahlLesen(const std::string &text, long long min, long long max, long long 
     return true;
 }
 
-std::string bereichsfehler(const std::string &option, const std::string &wert, long long min,
-                           long long max)
+bool wanderungLesen(const std::string &text, int (&wanderung)[7])
 {
-    return option + ": '" + wert + "' is not a whole number from " + std::to_string(min) + " to "
-           + std::to_string(max);
+    long long teile[7];
+    std::size_t anfang = 0;
+    for (int n = 0; n < 7; ++n) {
+        const std::size_t komma = text.find(',', anfang);
+        const bool letzter = n == 6;
+        if (letzter != (komma == std::string::npos))
+            return false; // fewer or more than seven parts
+        const std::string teil = text.substr(anfang, letzter ? std::string::npos : komma - anfang);
+        if (!zahlLesen(teil, 0, 1000, teile[n]))
+            return false;
+        anfang = komma + 1;
+    }
+    for (int n = 0; n < 7; ++n)
+        wanderung[n] = static_cast<int>(teile[n]);
+    return true;
+}
+
+void zahlSetzen(Laufoptionen &o, const std::string &name, long long v)
+{
+    const int i = static_cast<int>(v);
+    if (name == "--seed") o.saat = v;
+    else if (name == "--steps") o.schritte = v;
+    else if (name == "--columns") o.spalten = i;
+    else if (name == "--rows") o.zeilen = i;
+    else if (name == "--p") o.p = i;
+    else if (name == "--q") o.q = i;
+    else if (name == "--b") o.b = i;
+    else if (name == "--mig") o.mig = i;
+    else if (name == "--maxdist") o.maxdist = i;
+    else if (name == "--period") o.periode = i;
 }
 
 } // namespace
@@ -69,12 +135,6 @@ Auswertung optionenLesen(const std::vector<std::string> &argumente)
     Laufoptionen &o = a.optionen;
     std::set<std::string> gesehen;
 
-    struct Zahloption
-    {
-        const char *name;
-        long long min, max;
-    };
-
     for (std::size_t i = 0; i < argumente.size(); ++i) {
         std::string name = argumente[i];
         std::optional<std::string> wert;
@@ -82,115 +142,78 @@ Auswertung optionenLesen(const std::vector<std::string> &argumente)
             wert = name.substr(gleich + 1);
             name = name.substr(0, gleich);
         }
+
+        const Optionsart *art = nullptr;
+        for (const Optionsart &kandidat : optionstabelle)
+            if (name == kandidat.name)
+                art = &kandidat;
+        if (!art) {
+            a.fehler = name.rfind("--", 0) == 0
+                           ? name + ": unknown option (see --help)"
+                           : "'" + name + "': unexpected argument; options start with -- (see --help)";
+            return a;
+        }
         if (!gesehen.insert(name).second) {
             a.fehler = name + ": given more than once";
             return a;
         }
 
-        // Switches take no value.
-        bool *schalter = nullptr;
-        bool schalterwert = true;
-        if (name == "--help")
-            schalter = &o.hilfe;
-        else if (name == "--no-long-range")
-            schalter = &o.fern, schalterwert = false;
-        else if (name == "--no-way")
-            schalter = &o.weg, schalterwert = false;
-        else if (name == "--periodic")
-            schalter = &o.periodisch;
-        if (schalter) {
+        if (art->art == Art::schalter) {
             if (wert) {
                 a.fehler = name + ": takes no value";
                 return a;
             }
-            *schalter = schalterwert;
+            if (name == "--help") o.hilfe = true;
+            else if (name == "--no-long-range") o.fern = false;
+            else if (name == "--no-way") o.weg = false;
+            else if (name == "--periodic") o.periodisch = true;
             continue;
         }
 
-        static const char *const mitWert[] = {"--seed", "--steps", "--start", "--columns", "--rows",
-                                              "--p", "--q", "--b", "--mig", "--maxdist", "--period",
-                                              "--walk", "--grid", "--image"};
-        bool bekannt = false;
-        for (const char *n : mitWert)
-            bekannt = bekannt || name == n;
-        if (!bekannt) {
-            a.fehler = name + ": unknown option (see --help)";
-            return a;
-        }
         if (!wert) {
-            if (i + 1 >= argumente.size()) {
-                a.fehler = name + ": missing value";
+            // A following option is not taken as the value: "--grid --periodic"
+            // must not create a file called "--periodic".
+            if (i + 1 >= argumente.size() || argumente[i + 1].rfind("--", 0) == 0) {
+                a.fehler = name + ": missing value, expected " + erwartet(*art);
                 return a;
             }
             wert = argumente[++i];
         }
         const std::string &w = *wert;
+        const std::string falsch = name + ": '" + w + "' is not " + erwartet(*art);
 
-        if (name == "--start") {
-            if (w == "line")
-                o.linie = true;
-            else if (w == "healthy")
-                o.linie = false;
-            else {
-                a.fehler = "--start: '" + w + "' is neither 'healthy' nor 'line'";
+        switch (art->art) {
+        case Art::zahl: {
+            long long v = 0;
+            if (!zahlLesen(w, art->min, art->max, v)) {
+                a.fehler = falsch;
                 return a;
             }
-            continue;
+            zahlSetzen(o, name, v);
+            break;
         }
-        if (name == "--grid" || name == "--image") {
+        case Art::start:
+            if (w != "line" && w != "healthy") {
+                a.fehler = falsch;
+                return a;
+            }
+            o.linie = w == "line";
+            break;
+        case Art::wanderung:
+            if (!wanderungLesen(w, o.wanderung)) {
+                a.fehler = falsch;
+                return a;
+            }
+            break;
+        case Art::datei:
             if (w.empty()) {
                 a.fehler = name + ": empty file name";
                 return a;
             }
             (name == "--grid" ? o.gitterdatei : o.bilddatei) = w;
-            continue;
-        }
-        if (name == "--walk") {
-            long long teile[7];
-            std::size_t anfang = 0;
-            int n = 0;
-            bool gut = true;
-            while (gut) {
-                const std::size_t komma = w.find(',', anfang);
-                const std::string teil = w.substr(anfang, komma == std::string::npos ? std::string::npos : komma - anfang);
-                gut = n < 7 && zahlLesen(teil, 0, 1000, teile[n]);
-                ++n;
-                if (komma == std::string::npos)
-                    break;
-                anfang = komma + 1;
-            }
-            if (!gut || n != 7) {
-                a.fehler = "--walk: '" + w + "' is not seven whole numbers from 0 to 1000 separated by commas";
-                return a;
-            }
-            for (int k = 0; k < 7; ++k)
-                o.wanderung[k] = static_cast<int>(teile[k]);
-            continue;
-        }
-
-        static const Zahloption zahlen[] = {
-            {"--seed", 1, 2147483646}, {"--steps", 0, 2147483647}, {"--columns", 4, 4000},
-            {"--rows", 1, 4000},       {"--p", 0, 1000},           {"--q", 0, 1000},
-            {"--b", 0, 1000},          {"--mig", 0, 25000},        {"--maxdist", 1, 1000},
-            {"--period", 1, 100}};
-        for (const Zahloption &z : zahlen) {
-            if (name != z.name)
-                continue;
-            long long v = 0;
-            if (!zahlLesen(w, z.min, z.max, v)) {
-                a.fehler = bereichsfehler(name, w, z.min, z.max);
-                return a;
-            }
-            if (name == "--seed") o.saat = v;
-            else if (name == "--steps") o.schritte = v;
-            else if (name == "--columns") o.spalten = static_cast<int>(v);
-            else if (name == "--rows") o.zeilen = static_cast<int>(v);
-            else if (name == "--p") o.p = static_cast<int>(v);
-            else if (name == "--q") o.q = static_cast<int>(v);
-            else if (name == "--b") o.b = static_cast<int>(v);
-            else if (name == "--mig") o.mig = static_cast<int>(v);
-            else if (name == "--maxdist") o.maxdist = static_cast<int>(v);
-            else if (name == "--period") o.periode = static_cast<int>(v);
+            break;
+        case Art::schalter:
+            break;
         }
     }
     if (!o.gitterdatei.empty() && o.gitterdatei == o.bilddatei)

@@ -24,8 +24,12 @@ struct Laufoptionen
 struct Auswertung
 {
     Laufoptionen optionen;
-    std::string fehler; // empty when the command line is sound
+    std::string fehler; // empty when the command line is sound; else names the option
 };
+
+// Largest step count: the model's step counter is an unsigned int and must
+// not wrap within a run.
+constexpr long long hoechsteSchrittzahl = 4294967295LL;
 
 Auswertung optionenLesen(const std::vector<std::string> &argumente);
 
