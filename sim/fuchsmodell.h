@@ -16,6 +16,9 @@ class Fuchsmodell
 {
 public:
     enum Zustand { gesund = 0, infiziert = 1, tot = 2 };
+    // Written by mouse edits into the non-current grid: no state, it only
+    // makes the territory compare unequal so the view refills it.
+    static constexpr int markierung = -999;
 
     // What the long-range pass tells its owner at the start of each column.
     struct Spaltenmeldung

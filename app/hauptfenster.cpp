@@ -1,0 +1,148 @@
+#include "hauptfenster.h"
+
+#include "behaelter.h"
+#include "fuchsflaeche.h"
+#include "zeitverlauf.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+QSpinBox *spinbox(Gruppe *gruppe, const char *name, int minimum, int maximum)
+{
+    auto *box = gruppe->neu<QSpinBox>();
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(minimum, maximum);
+    // A typed number reaches the model on Enter or when the box loses the
+    // focus, so half-typed values never trigger a B/Q correction.
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+template <typename W> W *benannt(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+void voreinstellen(QSpinBox *box, int wert, int schritt, const char *praefix)
+{
+    box->setValue(wert);
+    box->setSingleStep(schritt);
+    box->setPrefix(QString::fromLatin1(praefix));
+}
+
+} // namespace
+
+Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+
+    flaeche = new Fuchsflaeche(this, nullptr, 250, 100, 4);
+
+    auto *status = new Raster(9, this);
+    auto *periodisch = status->neu<QCheckBox>(QStringLiteral("Periodic Boundary Conditions"));
+    status->neu<QLabel>(QStringLiteral("Step : "));
+    auto *schritt = status->neu<QLabel>();
+    status->neu<QLabel>(QStringLiteral(" Progress long dist. IA (in %): "));
+    auto *fortschritt = status->neu<QLabel>();
+    status->neu<QLabel>(QStringLiteral("Share infected cells (in %) : "));
+    auto *anteil = status->neu<QLabel>(QString());
+    auto *zeit = benannt(status->neu<QCheckBox>(QStringLiteral("Show time series ?  ")), "zeit");
+    auto *visu = benannt(status->neu<QCheckBox>(QStringLiteral("Dynam. Visualization ?")), "visu");
+
+    auto *lokal = new Gruppe(
+        QStringLiteral("OSK-Rabies-Model ----- P : Infection; Q : Recovery ; B : Death --- green: "
+                       "healthy, yellow: infected, black : dead "),
+        this);
+    lokal->setObjectName(QStringLiteral("params"));
+    auto *anstecken = spinbox(lokal, "anstecken", 0, 1000);
+    auto *genesen = spinbox(lokal, "genesen", 0, 1000);
+    auto *sterben = spinbox(lokal, "sterben", 0, 1000);
+
+    auto *weit = new Gruppe(QStringLiteral("Long range parameters"), this);
+    weit->setObjectName(QStringLiteral("params"));
+    auto *fern = benannt(weit->neu<QCheckBox>(QStringLiteral("Long range interactions")), "fern");
+    auto *fern2 = benannt(weit->neu<QCheckBox>(QStringLiteral("With way")), "fern2");
+    auto *wander = spinbox(weit, "wander", 1, 100);
+    auto *mig = spinbox(weit, "mig", 0, 25000);
+    auto *maxdist = spinbox(weit, "maxdist", 1, 1000);
+
+    auto *laufknoepfe = new Raster(2, this);
+    auto *start = benannt(laufknoepfe->neu<QPushButton>(QStringLiteral(" &Start ")), "los");
+    auto *halt = benannt(laufknoepfe->neu<QPushButton>(QStringLiteral(" St&op ")), "stopp");
+
+    auto *neuknoepfe = new Raster(2, this);
+    auto *gesund = benannt(neuknoepfe->neu<QPushButton>(QStringLiteral(" &Global Health ")), "neu");
+    auto *linie = benannt(neuknoepfe->neu<QPushButton>(QStringLiteral(" &Infected Line ")), "neu2");
+
+    auto *ende = benannt(new QPushButton(QStringLiteral(" &Quit "), this), "quit");
+
+    auto *verlauf = new Zeitverlauf(this, nullptr, false);
+
+    // Connections first, defaults after: the defaults then reach the model
+    // through the same slots as every later change by the user.
+    Fuchsflaeche *f = flaeche;
+    connect(ende, &QPushButton::clicked, f, &Fuchsflaeche::quitnow);
+    connect(gesund, &QPushButton::clicked, f, &Fuchsflaeche::besetzen);
+    connect(linie, &QPushButton::clicked, f, &Fuchsflaeche::besetzen2);
+    connect(start, &QPushButton::clicked, f, &Fuchsflaeche::los);
+    connect(halt, &QPushButton::clicked, f, &Fuchsflaeche::stopp);
+    connect(anstecken, &QSpinBox::valueChanged, f, &Fuchsflaeche::ansteckenaendern);
+    connect(sterben, &QSpinBox::valueChanged, f, &Fuchsflaeche::sterbenaendern);
+    connect(genesen, &QSpinBox::valueChanged, f, &Fuchsflaeche::genesenaendern);
+    connect(mig, &QSpinBox::valueChanged, f, &Fuchsflaeche::migaendern);
+    connect(maxdist, &QSpinBox::valueChanged, f, &Fuchsflaeche::maxdistaendern);
+    connect(fern, &QCheckBox::toggled, f, &Fuchsflaeche::fernaendern);
+    connect(f, &Fuchsflaeche::BKorrektur, sterben, &QSpinBox::setValue);
+    connect(f, &Fuchsflaeche::QKorrektur, genesen, &QSpinBox::setValue);
+    connect(periodisch, &QCheckBox::toggled, f, &Fuchsflaeche::randbedingungaendern);
+    connect(f, &Fuchsflaeche::schrittzahlsenden, schritt, qOverload<int>(&QLabel::setNum));
+    connect(f, &Fuchsflaeche::fernfortschritt, fortschritt, qOverload<int>(&QLabel::setNum));
+    connect(fern2, &QCheckBox::toggled, f, &Fuchsflaeche::wegmit);
+    connect(wander, &QSpinBox::valueChanged, f, &Fuchsflaeche::wanderperiodeaendern);
+    connect(f, &Fuchsflaeche::anteilinfizierter, anteil, qOverload<double>(&QLabel::setNum));
+    connect(visu, &QCheckBox::toggled, f, &Fuchsflaeche::sichtbarkeitaendern);
+    // After the labels' connections, so the labels receive each value first.
+    connect(zeit, &QCheckBox::toggled, verlauf, &Zeitverlauf::visibility);
+    connect(f, &Fuchsflaeche::anteilinfizierter, verlauf, &Zeitverlauf::getinfected);
+    connect(f, &Fuchsflaeche::schrittzahlsenden, verlauf, &Zeitverlauf::getstep);
+
+    voreinstellen(anstecken, 400, 10, "P*1000 = ");
+    voreinstellen(sterben, 800, 10, "B*1000 =   ");
+    voreinstellen(genesen, 150, 10, "Q*1000 =   ");
+    voreinstellen(mig, 8, 1, "Number migr. foxes = ");
+    voreinstellen(maxdist, 60, 1, "Max. Mig.dist. = ");
+    wander->setPrefix(QStringLiteral("Migr. freq. = "));
+    wander->setValue(6);
+    fern->setChecked(true);
+    fern2->setChecked(true);
+    visu->setChecked(true);
+    zeit->setChecked(false);
+
+    auto *raster = new QGridLayout(this);
+    raster->setContentsMargins(3, 3, 3, 3);
+    raster->setSpacing(3);
+    int zeile = 0;
+    for (QWidget *w : {static_cast<QWidget *>(flaeche), static_cast<QWidget *>(status),
+                       static_cast<QWidget *>(lokal), static_cast<QWidget *>(weit),
+                       static_cast<QWidget *>(laufknoepfe), static_cast<QWidget *>(neuknoepfe),
+                       static_cast<QWidget *>(ende)})
+        raster->addWidget(w, zeile++, 0);
+
+    setGeometry(5, 25, 1000, 400);
+    // The rows need more than 1000 x 400: the maximum never falls below
+    // that, so every row shows and the window-manager hints stay consistent.
+    setMaximumSize(QSize(1000, 400).expandedTo(raster->totalMinimumSize()));
+}
+
+void Hauptfenster::closeEvent(QCloseEvent *ereignis)
+{
+    flaeche->quitnow();
+    ereignis->accept();
+}

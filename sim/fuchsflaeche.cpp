@@ -1,0 +1,258 @@
+#include "fuchsflaeche.h"
+
+#include "gitterbild.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <ctime>
+#include <iostream>
+
+Fuchsflaeche::Fuchsflaeche(QWidget *parent, const char *name, int spalten, int zeilen,
+                           int zellgroesse_)
+    : QWidget(parent),
+      zellgroesse(zellgroesse_),
+      // Minus the calendar second: two starts in the same second draw alike.
+      m(spalten, zeilen, static_cast<std::int32_t>(-std::time(nullptr))),
+      protokollstrom(&std::cout)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    m.spaltenrueckruf = [this](const Fuchsmodell::Spaltenmeldung &meldung) {
+        return spalteMelden(meldung);
+    };
+    besetzen();
+
+    const QSize groesse(zellgroesse * spalten, zellgroesse * zeilen + streifenhoehe + abstand);
+    setMinimumSize(groesse);
+    setMaximumSize(groesse);
+    // Every paint covers the whole widget from the off-screen picture.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    puffer = QImage(size(), QImage::Format_RGB32);
+    puffer.fill(Qt::black);
+    streifenvorlageZeichnen();
+}
+
+Fuchsflaeche::~Fuchsflaeche()
+{
+    // The pass must not call back into a widget that is half destroyed.
+    m.spaltenrueckruf = nullptr;
+}
+
+// ---- resets and parameter slots -------------------------------------------
+
+void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
+{
+    m.laeuft = false;
+    m.schrittzahl = 0;
+    emit schrittzahlsenden(0);
+    if (linieInfiziert)
+        m.besetzen2();
+    else
+        m.besetzen();
+    allesneu = true;
+    repaint();
+}
+
+void Fuchsflaeche::besetzen() { zuruecksetzen(false); }
+void Fuchsflaeche::besetzen2() { zuruecksetzen(true); }
+
+void Fuchsflaeche::ansteckenaendern(int v) { m.ansteckenaendern(v); }
+
+void Fuchsflaeche::sterbenaendern(int v)
+{
+    m.sterbenaendern(v, [this](int korrigiert) { emit BKorrektur(korrigiert); });
+}
+
+void Fuchsflaeche::genesenaendern(int v)
+{
+    m.genesenaendern(v, [this](int korrigiert) { emit QKorrektur(korrigiert); });
+}
+
+void Fuchsflaeche::randbedingungaendern(bool v) { m.periodisch = v; }
+void Fuchsflaeche::migaendern(int v) { m.mig = v; }
+void Fuchsflaeche::maxdistaendern(int v) { m.maxdist = v; }
+void Fuchsflaeche::wegmit(bool v) { m.wegmitmodellierensoll = v; }
+void Fuchsflaeche::wanderperiodeaendern(int v) { m.wanderperiode = v; }
+
+void Fuchsflaeche::fernaendern(bool v)
+{
+    m.fern = v;
+    if (!v)
+        emit fernfortschritt(0);
+}
+
+void Fuchsflaeche::wanderungaendern(int vorbei, int ende, int links, int rechts, int gerade,
+                                    int endeH, int endeE)
+{
+    m.wanderungaendern(vorbei, ende, links, rechts, gerade, endeH, endeE);
+}
+
+void Fuchsflaeche::sichtbarkeitaendern(bool v)
+{
+    sichtbar = v;
+    allesneu = true;
+    repaint();
+}
+
+void Fuchsflaeche::quitnow()
+{
+    // May run twice (the application's quit closes the windows, and the main
+    // window's close ends a run through here); both calls are harmless.
+    allesneu = false;
+    m.laeuft = false;
+    QCoreApplication::quit();
+}
+
+void Fuchsflaeche::debugslot()
+{
+    m.aistaktuell = !m.aistaktuell;
+    allesneu = true;
+    repaint();
+}
+
+// ---- run control ------------------------------------------------------------
+
+void Fuchsflaeche::los()
+{
+    m.laeuft = true;
+    allesneu = true;
+    while (m.laeuft) {
+        if (sichtbar)
+            repaint();
+        ++m.schrittzahl;
+        emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
+        m.nahschritt();
+        // repaint() has already reached the window system; nothing to flush.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        // Read again: a reset during the event processing sets it to 0.
+        if (m.schrittzahl % 3 == 0)
+            protokoll(static_cast<int>(m.schrittzahl), 0, 0);
+        anteilberechnen();
+    }
+}
+
+void Fuchsflaeche::stopp() { m.laeuft = false; }
+
+void Fuchsflaeche::anteilberechnen() { emit anteilinfizierter(m.anteilinfizierter()); }
+
+void Fuchsflaeche::protokoll(int schritt, int anzahl, int weiteres)
+{
+    m.protokoll(*protokollstrom, schritt, anzahl, weiteres);
+}
+
+bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
+{
+    if (meldung.fortschrittspunkt) {
+        emit fernfortschritt(meldung.prozent);
+        allesneu = true;
+        repaint();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!m.laeuft) {
+        repaint();
+        return false;
+    }
+    return true;
+}
+
+// ---- painting -----------------------------------------------------------------
+
+void Fuchsflaeche::paintEvent(QPaintEvent *)
+{
+    int **const aktuell = m.aktuell();
+    gitterbild::zeichnen(puffer, aktuell, m.anderes(), allesneu, m.spalten, m.zeilen, zellgroesse);
+    {
+        QPainter maler(&puffer);
+        maler.setPen(Qt::NoPen);
+        profilzeichnen(&maler, aktuell);
+    }
+    QPainter(this).drawImage(0, 0, puffer);
+    allesneu = false;
+}
+
+void Fuchsflaeche::streifenvorlageZeichnen()
+{
+    const int g = zellgroesse * m.zeilen;
+    const int w = zellgroesse * m.spalten;
+    streifenvorlage = QImage(w, puffer.height() - g, QImage::Format_RGB32);
+    QPainter maler(&streifenvorlage);
+    maler.translate(0, -g);
+    maler.setPen(Qt::NoPen);
+    maler.setBrush(Qt::darkGray);
+    maler.drawRect(0, g, w, abstand);
+    maler.setBrush(Qt::darkBlue);
+    maler.drawRect(0, g + abstand, w, streifenhoehe + abstand);
+    maler.setPen(Qt::white);
+    maler.setFont(QFont(QStringLiteral("Helvetica"), 8, QFont::Light));
+    maler.drawText(2, g + abstand + 10, QStringLiteral("Anteil infizierter Territorien ueber x integriert"));
+    maler.setFont(QFont(QStringLiteral("Helvetica"), 6, QFont::Light));
+    maler.drawRect(0, g + streifenhoehe / 2 + abstand, 3, 1);
+    maler.drawText(2, g + streifenhoehe / 2 + abstand + 3, QStringLiteral(" 50%"));
+}
+
+void Fuchsflaeche::profilzeichnen(QPainter *maler, int **gitter)
+{
+    // The fixed part never changes: one copy instead of two bars and two texts.
+    const int g = zellgroesse * m.zeilen;
+    maler->drawImage(0, g, streifenvorlage);
+
+    // The cyan line through the column left edges; the divisor is the number
+    // of columns, so a fully infected column of 100 rises by 48 pixels.
+    const int y0 = g + abstand + streifenhoehe;
+    QPoint vorher(-10, g + streifenhoehe);
+    maler->setPen(Qt::cyan);
+    for (int i = 0; i < m.spalten; ++i) {
+        int f = 0;
+        const int *spalte = gitter[i];
+        for (int y = 0; y < m.zeilen; ++y)
+            f += spalte[y] == Fuchsmodell::infiziert;
+        const QPoint punkt(i * zellgroesse,
+                           static_cast<int>(y0 - (2.0 * streifenhoehe * f) / m.spalten));
+        maler->drawLine(vorher, punkt);
+        vorher = punkt;
+    }
+}
+
+// ---- mouse editing ------------------------------------------------------------
+
+// Positions off the grid (the strip below it, or beyond the widget during a
+// drag) are ignored entirely: they neither write nor move mausx/mausy, so
+// those always name a territory.
+bool Fuchsflaeche::territoriumMalen(const QPointF &pos, int zustand)
+{
+    const double x = pos.x(), y = pos.y();
+    if (!(x >= 0 && y >= 0 && x < zellgroesse * m.spalten && y < zellgroesse * m.zeilen))
+        return false;
+    const int cx = static_cast<int>(x) / zellgroesse;
+    const int cy = static_cast<int>(y) / zellgroesse;
+    if (zustand >= 0) {
+        m.aktuell()[cx][cy] = zustand;
+        m.anderes()[cx][cy] = Fuchsmodell::markierung;
+    }
+    mausx = cx;
+    mausy = cy;
+    return true;
+}
+
+void Fuchsflaeche::mousePressEvent(QMouseEvent *ereignis)
+{
+    switch (ereignis->button()) {
+    case Qt::LeftButton: malmodus = Fuchsmodell::infiziert; break;
+    case Qt::RightButton: malmodus = Fuchsmodell::tot; break;
+    case Qt::MiddleButton: malmodus = Fuchsmodell::gesund; break;
+    default: malmodus = -1; break;
+    }
+    if (territoriumMalen(ereignis->position(), malmodus))
+        repaint(mausx * zellgroesse, mausy * zellgroesse, zellgroesse, zellgroesse);
+}
+
+void Fuchsflaeche::mouseMoveEvent(QMouseEvent *ereignis)
+{
+    if (territoriumMalen(ereignis->position(), malmodus))
+        update(mausx * zellgroesse, mausy * zellgroesse, zellgroesse, zellgroesse);
+}
+
+void Fuchsflaeche::mouseReleaseEvent(QMouseEvent *) { malmodus = -1; }

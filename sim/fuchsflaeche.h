@@ -1,0 +1,100 @@
+#pragma once
+
+#include "fuchsmodell.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <iosfwd>
+
+class QPainter;
+
+// The territory widget: owns one model and adds what the window needs
+// around it: slots for the controls, signals for the labels, the run loop,
+// the picture of the grid with its profile strip, and painting territories
+// with the mouse.
+//
+// A run is a loop inside los() that lets the toolkit process events once
+// per step (and once per column of a long-range pass), so every control and
+// the mouse act between two steps without a second thread.
+class Fuchsflaeche : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Fuchsflaeche(QWidget *parent, const char *name, int spalten, int zeilen, int zellgroesse);
+    ~Fuchsflaeche() override;
+
+    Fuchsmodell &modell() { return m; }
+    const Fuchsmodell &modell() const { return m; }
+    // The off-screen picture of the whole widget, as last painted.
+    const QImage &bild() const { return puffer; }
+    // Where the progress table goes; standard output unless a test says otherwise.
+    void setProtokollstrom(std::ostream &strom) { protokollstrom = &strom; }
+
+    bool sichtbarkeit() const { return sichtbar; }
+    bool allesNeu() const { return allesneu; }
+    int malModus() const { return malmodus; }
+    int mausX() const { return mausx; }
+    int mausY() const { return mausy; }
+
+public slots:
+    void besetzen();
+    void besetzen2();
+    void los();
+    void stopp();
+    void ansteckenaendern(int v);
+    void sterbenaendern(int v);
+    void genesenaendern(int v);
+    void randbedingungaendern(bool v);
+    void migaendern(int v);
+    void maxdistaendern(int v);
+    void fernaendern(bool v);
+    void wanderungaendern(int vorbei, int ende, int links, int rechts, int gerade, int endeH,
+                          int endeE);
+    void wegmit(bool v);
+    void wanderperiodeaendern(int v);
+    void sichtbarkeitaendern(bool v);
+    void quitnow();
+    void debugslot();
+
+signals:
+    void schrittzahlsenden(int schritt);
+    void anteilinfizierter(double prozent);
+    void fernfortschritt(int prozent);
+    void QKorrektur(int wert);
+    void BKorrektur(int wert);
+
+protected:
+    void paintEvent(QPaintEvent *ereignis) override;
+    void mousePressEvent(QMouseEvent *ereignis) override;
+    void mouseReleaseEvent(QMouseEvent *ereignis) override;
+    void mouseMoveEvent(QMouseEvent *ereignis) override;
+
+private:
+    void zuruecksetzen(bool linieInfiziert);
+    void anteilberechnen();
+    void protokoll(int schritt, int anzahl, int weiteres);
+    void profilzeichnen(QPainter *maler, int **gitter);
+    void streifenvorlageZeichnen();
+    bool spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung);
+    // Writes the edit state into the territory under pos, if pos is on the grid.
+    bool territoriumMalen(const QPointF &pos, int zustand);
+
+    const int zellgroesse;
+    Fuchsmodell m;
+    bool allesneu = true;
+    const int streifenhoehe = 60;
+    const int abstand = 2;
+    bool sichtbar = true;
+    int mausx = 0;
+    int mausy = 0;
+    int malmodus = -1;
+    // An RGB32 image rather than a pixmap: territory colours are written
+    // straight into its pixels, which costs a fraction of filling squares
+    // through a painter, and copying it to the screen costs the same.
+    QImage puffer;
+    // The strip's fixed part (bar, background, title, 50 % mark), drawn once.
+    QImage streifenvorlage;
+    std::ostream *protokollstrom;
+};
