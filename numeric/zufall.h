@@ -9,7 +9,10 @@
 //
 // The shuffle table is one per process and shared by every caller: all
 // seeds draw from one interleaved stream. Not thread-safe.
-double zufall(std::int32_t *saat);
+//
+// The draw itself is inline below: the model calls it up to 10^7 times a
+// pass, and a call out of line costs as much as the draw.
+inline double zufall(std::int32_t *saat);
 
 namespace zufallsdetail {
 
@@ -39,3 +42,35 @@ inline std::int32_t schrittNachSchrage(std::int32_t s)
 }
 
 } // namespace zufallsdetail
+
+namespace zufallsdetail {
+
+constexpr int tabellengroesse = 32;
+constexpr std::uint32_t slotteiler = 1 + (modul - 1) / tabellengroesse; // 2^26
+constexpr double skala = 1.0 / modul;
+constexpr double obergrenze = 0.99999988079071044921875; // 1 - 2^-23, nearest float below 1 - 1.2e-7
+
+// The process-wide shuffle state; zero until the first draw.
+extern std::int32_t mischtabelle[tabellengroesse];
+extern std::int32_t mischwert;
+
+// Sets the table up from the seed and returns the seed after it (out of
+// line: it runs once per process; by value, so that a caller's seed can
+// stay in a register).
+std::int32_t mischtabelleAnlegen(std::int32_t saat);
+
+} // namespace zufallsdetail
+
+inline double zufall(std::int32_t *saat)
+{
+    using namespace zufallsdetail;
+    if (__builtin_expect(*saat <= 0 || mischwert == 0, 0))
+        *saat = mischtabelleAnlegen(*saat);
+    *saat = schritt(*saat);
+    // Table entries are seeds, 1 .. 2^31 - 2: unsigned division is a shift.
+    const auto j = static_cast<std::uint32_t>(mischwert) / slotteiler;
+    mischwert = mischtabelle[j];
+    mischtabelle[j] = *saat;
+    const double r = mischwert * skala;
+    return r > obergrenze ? obergrenze : r;
+}

@@ -90,20 +90,34 @@ int Fuchsmodell::nachbarn(int **gitter, int x, int y, int zustand) const
     return anzahl;
 }
 
+namespace {
+
+// The rules as functions of their draw, written without branches on it,
+// which no predictor can guess.
+inline int ereignisBei(double r, int anzahl, double wahrscheinlichkeit)
+{
+    return (r < wahrscheinlichkeit) & (anzahl > 0);
+}
+
+// 2 (dead) if r < tod, else 0 (healthy) if r < tod + genesung, else 1.
+inline int uebergangBei(double r, double tod, double genesung)
+{
+    const int stirbt = r < tod;
+    const int bleibtkrank = !(r < tod + genesung);
+    return stirbt * Fuchsmodell::tot + (1 - stirbt) * bleibtkrank;
+}
+
+} // namespace
+
 int Fuchsmodell::ereignis(int anzahl, double wahrscheinlichkeit)
 {
     const double r = zufall(&saat); // drawn whatever the count
-    return (r < wahrscheinlichkeit && anzahl > 0) ? 1 : 0;
+    return ereignisBei(r, anzahl, wahrscheinlichkeit);
 }
 
 int Fuchsmodell::uebergang(double tod, double genesung)
 {
-    const double r = zufall(&saat);
-    if (r < tod)
-        return tot;
-    if (r < tod + genesung)
-        return gesund;
-    return infiziert;
+    return uebergangBei(zufall(&saat), tod, genesung);
 }
 
 void Fuchsmodell::nahschritt()
@@ -112,22 +126,51 @@ void Fuchsmodell::nahschritt()
     int **const schreiben = anderes();
     aistaktuell = !aistaktuell;
 
-    for (int x = 0; x < spalten; ++x)
-        for (int y = 0; y < zeilen; ++y) {
-            switch (lesen[x][y]) {
-            case gesund:
-                schreiben[x][y] = ereignis(nachbarn(lesen, x, y, infiziert), p);
-                break;
-            case infiziert:
-                schreiben[x][y] = uebergang(b, q);
-                break;
-            case tot:
-                schreiben[x][y] = tot;
-                break;
-            default: // an edit marker: no state, no draw, the written cell stays as it was
-                break;
+    // Fixed for the sweep: nothing runs between two territories.
+    const double pa = p, ba = b, qa = q;
+    // With radius 1 a territory off the border has all eight neighbours in
+    // the grid, periodic or not; and only "any infected neighbour" decides
+    // (ereignis needs a count above 0), so those territories need no bounds
+    // tests and no count. The border goes through nachbarn.
+    const bool kurz = radius == 1;
+    const int hoehe = zeilen;
+
+    // The seed in a local, which the compiler can keep in a register: a
+    // store into an int grid might otherwise be a store into the member.
+    std::int32_t s = saat;
+    for (int x = 0; x < spalten; ++x) {
+        const int *const links = x > 0 ? lesen[x - 1] : nullptr;
+        const int *const mitte = lesen[x];
+        const int *const rechts = x + 1 < spalten ? lesen[x + 1] : nullptr;
+        int *const ziel = schreiben[x];
+        const bool innenspalte = kurz && links && rechts;
+        for (int y = 0; y < hoehe; ++y) {
+            const int zustand = mitte[y];
+            if (zustand == tot) {
+                ziel[y] = tot;
+                continue;
             }
+            if (zustand != gesund && zustand != infiziert)
+                continue; // an edit marker: no state, no draw, the written cell stays as it was
+
+            // Healthy and infected territories both draw once; which rule
+            // applies is chosen after the draw, without a branch, since
+            // along the front the two are mixed at random.
+            const double r = zufall(&s);
+            int anzahl;
+            if (innenspalte && y > 0 && y + 1 < hoehe)
+                anzahl = (links[y - 1] == infiziert) | (links[y] == infiziert)
+                         | (links[y + 1] == infiziert) | (mitte[y - 1] == infiziert)
+                         | (mitte[y + 1] == infiziert) | (rechts[y - 1] == infiziert)
+                         | (rechts[y] == infiziert) | (rechts[y + 1] == infiziert);
+            else
+                anzahl = nachbarn(lesen, x, y, infiziert);
+            const int angesteckt = ereignisBei(r, anzahl, pa);
+            const int schicksal = uebergangBei(r, ba, qa);
+            ziel[y] = zustand == gesund ? angesteckt : schicksal;
         }
+    }
+    saat = s;
 
     // A period of 0 can only come from a caller that bypasses the controls;
     // it means "never" rather than a division by zero.
@@ -157,9 +200,16 @@ void Fuchsmodell::fernschritt()
             if (!spaltenrueckruf(meldung))
                 return;
         }
+        // The callback may have changed any parameter (and drawn): read them
+        // afresh for this column, and hand the seed back before the next one.
+        const Wanderparameter w{pgerade, pgerade + plinks, pendeH, pendeE, pvorbei, pend,
+                                maxdist, periodisch, wegmitmodellierensoll};
+        const int anzahl = mig;
+        std::int32_t s = saat;
         for (int y = 0; y < zeilen; ++y)
-            for (int k = 0; k < mig; ++k)
-                wanderung(lesen, schreiben, x, y);
+            for (int k = 0; k < anzahl; ++k)
+                s = wanderung(lesen, schreiben, x, y, w, s);
+        saat = s;
     }
 }
 
@@ -167,79 +217,92 @@ namespace {
 
 // Halves a summed direction component (+-2 -> +-1), so a turn is a
 // rotation by 45 degrees on the grid.
-inline int halbiert(int v) { return (v > 1 || v < -1) ? v / 2 : v; }
+constexpr int halbiert(int v) { return (v > 1 || v < -1) ? v / 2 : v; }
+
+// The three displacements of a base direction: straight, left, right.
+struct Zuege
+{
+    int x[3], y[3];
+};
+
+constexpr Zuege zuegeVon(int ux, int uy)
+{
+    return {{ux, halbiert(ux + uy), halbiert(ux - uy)}, {uy, halbiert(uy - ux), halbiert(ux + uy)}};
+}
+
+// Indexed by (ux + 1) * 3 + (uy + 1); the middle entry (0, 0) is never drawn.
+constexpr Zuege zugtabelle[9] = {zuegeVon(-1, -1), zuegeVon(-1, 0), zuegeVon(-1, 1),
+                                 zuegeVon(0, -1),  zuegeVon(0, 0),  zuegeVon(0, 1),
+                                 zuegeVon(1, -1),  zuegeVon(1, 0),  zuegeVon(1, 1)};
 
 } // namespace
 
-void Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y)
+std::int32_t Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
+                                    const Wanderparameter &w, std::int32_t s)
 {
     int ux, uy;
     do {
-        ux = -1 - static_cast<int>(-3.0 * zufall(&saat));
-        uy = -1 - static_cast<int>(-3.0 * zufall(&saat));
+        ux = -1 - static_cast<int>(-3.0 * zufall(&s));
+        uy = -1 - static_cast<int>(-3.0 * zufall(&s));
     } while (ux == 0 && uy == 0);
 
     int zustand = lesen[x][y];
     if (zustand == tot)
-        return; // a dead start has used its direction draws and walks no further
+        return s; // a dead start has used its direction draws and walks no further
 
-    const int linksX = halbiert(ux + uy), linksY = halbiert(uy - ux);
-    const int rechtsX = halbiert(ux - uy), rechtsY = halbiert(ux + uy);
+    const Zuege &zuege = zugtabelle[(ux + 1) * 3 + (uy + 1)];
+    const int breite = spalten, hoehe = zeilen;
 
     int dx = 0, dy = 0;
     int n = 0;
     bool stopp = false;
     do {
-        const float t = static_cast<float>(zufall(&saat));
-        zufall(&saat); // drawn but not used
-        const float u = static_cast<float>(zufall(&saat));
+        const float t = static_cast<float>(zufall(&s));
+        zufall(&s); // drawn but not used
+        const float u = static_cast<float>(zufall(&s));
 
-        if (t < pgerade) {
-            dx += ux;
-            dy += uy;
-        } else if (t < pgerade + plinks) {
-            dx += linksX;
-            dy += linksY;
-        } else {
-            dx += rechtsX;
-            dy += rechtsY;
-        }
-        if (periodisch) {
-            if (x + dx > spalten - 1)
-                dx -= spalten;
+        // 0 straight, 1 left, 2 right, as the chain of tests "t < gerade, else
+        // t < gerade + links" decides, but in arithmetic: a branch on a
+        // uniform draw is mispredicted half the time.
+        const int richtung = !(t < w.gerade) * (1 + !(t < w.geradeOderLinks));
+        dx += zuege.x[richtung];
+        dy += zuege.y[richtung];
+        if (w.periodisch) {
+            if (x + dx > breite - 1)
+                dx -= breite;
             if (x + dx < 0)
-                dx += spalten;
-            if (y + dy > zeilen - 1)
-                dy -= zeilen;
+                dx += breite;
+            if (y + dy > hoehe - 1)
+                dy -= hoehe;
             if (y + dy < 0)
-                dy += zeilen;
+                dy += hoehe;
         }
 
         const int zx = x + dx, zy = y + dy;
-        if (zx < 0 || zx >= spalten || zy < 0 || zy >= zeilen) {
+        if (zx < 0 || zx >= breite || zy < 0 || zy >= hoehe) {
             stopp = true; // left the grid: touches nothing
         } else {
-            const int s = lesen[zx][zy];
-            const double strecke = static_cast<double>(n) / maxdist;
-            const double m = (s == tot) ? strecke * 0.8 + pendeE : strecke * 0.35 + pendeH;
+            const int ziel = lesen[zx][zy];
+            const double strecke = static_cast<double>(n) / w.maxdist;
+            const double m = (ziel == tot) ? strecke * 0.8 + w.pendeE : strecke * 0.35 + w.pendeH;
             if (u < m)
                 stopp = true;
-            if (stopp || wegmitmodellierensoll) {
-                int &w = schreiben[zx][zy];
+            if (stopp || w.wegmit) {
+                int &feld = schreiben[zx][zy];
                 const bool traegt = zustand == infiziert; // a marker start walks as healthy
-                switch (s) {
+                switch (ziel) {
                 case gesund:
-                    if (w != infiziert)
-                        w = traegt ? ereignis(1, stopp ? pend : pvorbei) : gesund;
+                    if (feld != infiziert)
+                        feld = traegt ? ereignisBei(zufall(&s), 1, stopp ? w.pend : w.pvorbei) : gesund;
                     break;
                 case infiziert:
-                    w = infiziert;
+                    feld = infiziert;
                     if (!traegt)
-                        zustand = ereignis(1, stopp ? 1.0 : pvorbei);
+                        zustand = ereignisBei(zufall(&s), 1, stopp ? 1.0 : w.pvorbei);
                     break;
                 case tot:
-                    if (w != gesund)
-                        w = (stopp && !traegt) ? gesund : tot; // a healthy walker settles
+                    if (feld != gesund)
+                        feld = (stopp && !traegt) ? gesund : tot; // a healthy walker settles
                     break;
                 default:
                     break;
@@ -248,6 +311,7 @@ void Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y)
         }
         ++n;
     } while (!stopp);
+    return s;
 }
 
 Fuchsmodell::Zaehlung Fuchsmodell::zaehlen() const

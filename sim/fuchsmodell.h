@@ -102,6 +102,19 @@ public:
     Spaltenrueckruf spaltenrueckruf;
 
 private:
+    // What a walk reads of the parameters, taken once per column: only the
+    // column callback can change them.
+    struct Wanderparameter
+    {
+        double gerade, geradeOderLinks, pendeH, pendeE, pvorbei, pend;
+        int maxdist;
+        bool periodisch, wegmit;
+    };
+
     void zuruecksetzen(bool linieInfiziert);
-    void wanderung(int **lesen, int **schreiben, int x, int y);
+    // One walk; draws from the seed s and returns it advanced. (A seed by
+    // value stays in a register; through a reference every draw would go
+    // to memory and back.)
+    std::int32_t wanderung(int **lesen, int **schreiben, int x, int y, const Wanderparameter &w,
+                           std::int32_t s);
 };

@@ -1,0 +1,142 @@
+#pragma once
+
+// Helpers shared by the benchmarks: draw counting, allocation counting and
+// the summary table printed after the usual console output.
+
+#include "zufall.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace messung {
+
+using Uhr = std::chrono::steady_clock;
+
+inline double sekundenSeit(Uhr::time_point start)
+{
+    return std::chrono::duration<double>(Uhr::now() - start).count();
+}
+
+// Every draw advances the seed by exactly one plain step once the shuffle
+// table is set up, so the draws between two seeds are the plain steps from
+// one to the other. Costs one step per draw; call it outside the timing.
+inline std::int64_t zuege(std::int32_t vorher, std::int32_t nachher)
+{
+    std::int64_t n = 0;
+    for (std::int32_t s = vorher; s != nachher; s = zufallsdetail::schritt(s))
+        ++n;
+    return n;
+}
+
+// Operator new calls since program start; the benchmark executable replaces
+// the global operator new to count them (allokationen.cpp).
+std::uint64_t allokationen();
+
+// Time of one bare draw in nanoseconds, as the generator benchmark measured
+// it in this run; measured here once when that benchmark was filtered out.
+inline double &blankeNsProZug()
+{
+    static double ns = 0;
+    return ns;
+}
+
+inline double blankeNsProZugMessen()
+{
+    if (blankeNsProZug() > 0)
+        return blankeNsProZug();
+    std::int32_t s = 12345;
+    zufall(&s);
+    double beste = 1e30;
+    for (int wiederholung = 0; wiederholung < 5; ++wiederholung) {
+        const auto start = Uhr::now();
+        for (int i = 0; i < 2'000'000; ++i)
+            benchmark::DoNotOptimize(zufall(&s));
+        beste = std::min(beste, sekundenSeit(start) * 1e9 / 2'000'000);
+    }
+    return blankeNsProZug() = beste;
+}
+
+// Counters of a model benchmark from its totals: draws per iteration, time
+// per draw, draws per second and the factor against one bare draw.
+inline void zugzaehler(benchmark::State &st, double sekunden, std::int64_t zuegeGesamt,
+                       std::uint64_t allokationenGesamt)
+{
+    const double n = static_cast<double>(zuegeGesamt);
+    const double iterationen = static_cast<double>(st.iterations());
+    const double nsProZug = n > 0 ? sekunden * 1e9 / n : 0;
+    st.counters["zuege"] = n / iterationen;
+    st.counters["ns_je_zug"] = nsProZug;
+    st.counters["zuege_je_s"] = sekunden > 0 ? n / sekunden : 0;
+    st.counters["faktor"] = nsProZug / blankeNsProZugMessen();
+    st.counters["allok"] = static_cast<double>(allokationenGesamt) / iterationen;
+}
+
+// The console output as usual, then one short table of the main figures.
+class Zusammenfassung : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &laeufe) override
+    {
+        ConsoleReporter::ReportRuns(laeufe);
+        for (const Run &lauf : laeufe)
+            if (!lauf.error_occurred)
+                zeilen.push_back(lauf);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-46s %12s %12s %14s %8s %8s\n", "benchmark", "time/iter", "ns/draw",
+                    "draws/s", "factor", "allocs");
+        for (const Run &lauf : zeilen) {
+            const auto wert = [&](const char *name) {
+                const auto it = lauf.counters.find(name);
+                return it == lauf.counters.end() ? -1.0 : it->second.value;
+            };
+            const double zeit = lauf.GetAdjustedRealTime();
+            std::printf("%-46s %9.3f %s", lauf.benchmark_name().c_str(), zeit,
+                        benchmark::GetTimeUnitString(lauf.time_unit));
+            zelle(wert("ns_je_zug"), "%12.2f");
+            zelle(wert("zuege_je_s"), "%14.4g");
+            zelle(wert("faktor"), "%8.2f");
+            zelle(wert("allok"), "%8.0f");
+            const double jeS = wert("schritte_je_s");
+            if (jeS >= 0)
+                std::printf("   %.1f steps/s", jeS);
+            std::printf("\n");
+        }
+    }
+
+private:
+    static void zelle(double wert, const char *format)
+    {
+        if (wert < 0) {
+            // Keep the columns: the width of the format's number.
+            std::printf("%*s", std::atoi(format + 1), "-");
+            return;
+        }
+        std::printf(format, wert);
+    }
+
+    std::vector<Run> zeilen;
+};
+
+inline int hauptprogramm(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Zusammenfassung bericht;
+    benchmark::RunSpecifiedBenchmarks(&bericht);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace messung

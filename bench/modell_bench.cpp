@@ -1,0 +1,184 @@
+// The model without a window: the bare generator, the local step, one
+// long-range pass and a whole headless run, on the default 250 x 100 grid
+// with the window's defaults.
+
+#include "fuchsmodell.h"
+#include "messung.h"
+#include "zufall.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using messung::Uhr;
+
+constexpr int spalten = 250, zeilen = 100;
+
+// The window's defaults, set in the order the window sets them.
+void voreinstellen(Fuchsmodell &m)
+{
+    m.ansteckenaendern(400);
+    m.sterbenaendern(800);
+    m.genesenaendern(150);
+    m.mig = 8;
+    m.maxdist = 60;
+    m.wanderperiode = 6;
+    m.fern = true;
+}
+
+// Grids, selector and seed of a model, to start every iteration from the
+// same state. (The shuffle table is process-wide and goes on regardless, so
+// the draws differ between iterations, but not their number.)
+class Zustand
+{
+public:
+    explicit Zustand(const Fuchsmodell &m)
+        : a(zellen(m)), b(zellen(m)), aistaktuell(m.aistaktuell), saat(m.saat)
+    {
+        std::memcpy(a.data(), &m.gitterA[0][0], a.size() * sizeof(int));
+        std::memcpy(b.data(), &m.gitterB[0][0], b.size() * sizeof(int));
+    }
+
+    void herstellen(Fuchsmodell &m) const
+    {
+        std::memcpy(&m.gitterA[0][0], a.data(), a.size() * sizeof(int));
+        std::memcpy(&m.gitterB[0][0], b.data(), b.size() * sizeof(int));
+        m.aistaktuell = aistaktuell;
+        m.saat = saat;
+    }
+
+private:
+    // The cells of a grid are one block, row after row.
+    static std::size_t zellen(const Fuchsmodell &m)
+    {
+        return static_cast<std::size_t>(m.spalten) * static_cast<std::size_t>(m.zeilen);
+    }
+
+    std::vector<int> a, b;
+    bool aistaktuell;
+    std::int32_t saat;
+};
+
+// A model in the middle of an epidemic: 40 steps from the infected line,
+// local rule only. The first draw has set up the shuffle table.
+void mitteDerEpidemie(Fuchsmodell &m)
+{
+    voreinstellen(m);
+    m.fern = false;
+    m.besetzen2();
+    for (int i = 0; i < 40; ++i)
+        m.schritt();
+}
+
+void zufallBlank(benchmark::State &st)
+{
+    constexpr int block = 10'000;
+    std::int32_t s = 12345;
+    zufall(&s);
+    double sekunden = 0;
+    for (auto _ : st) {
+        const auto start = Uhr::now();
+        for (int i = 0; i < block; ++i)
+            benchmark::DoNotOptimize(zufall(&s));
+        const double t = messung::sekundenSeit(start);
+        st.SetIterationTime(t);
+        sekunden += t;
+    }
+    const double n = static_cast<double>(st.iterations()) * block;
+    messung::blankeNsProZug() = sekunden * 1e9 / n;
+    st.counters["ns_je_zug"] = sekunden * 1e9 / n;
+    st.counters["zuege_je_s"] = n / sekunden;
+    st.counters["faktor"] = 1;
+}
+
+void nahschritt(benchmark::State &st)
+{
+    Fuchsmodell m(spalten, zeilen, -1765000000);
+    mitteDerEpidemie(m);
+    const Zustand ausgang(m);
+    double sekunden = 0;
+    std::int64_t zuege = 0;
+    std::uint64_t allok = 0;
+    for (auto _ : st) {
+        ausgang.herstellen(m);
+        const std::int32_t vorher = m.saat;
+        const std::uint64_t allokVorher = messung::allokationen();
+        const auto start = Uhr::now();
+        m.nahschritt();
+        const double t = messung::sekundenSeit(start);
+        allok += messung::allokationen() - allokVorher;
+        st.SetIterationTime(t);
+        sekunden += t;
+        zuege += messung::zuege(vorher, m.saat);
+    }
+    messung::zugzaehler(st, sekunden, zuege, allok);
+}
+
+void fernschritt(benchmark::State &st)
+{
+    // The state a pass meets: 40 steps of the default run, long range on.
+    Fuchsmodell m(spalten, zeilen, -1765000000);
+    voreinstellen(m);
+    m.besetzen2();
+    for (int i = 0; i < 40; ++i)
+        m.schritt();
+    const Zustand ausgang(m);
+    double sekunden = 0;
+    std::int64_t zuege = 0;
+    std::uint64_t allok = 0;
+    for (auto _ : st) {
+        ausgang.herstellen(m);
+        const std::int32_t vorher = m.saat;
+        const std::uint64_t allokVorher = messung::allokationen();
+        const auto start = Uhr::now();
+        m.fernschritt();
+        const double t = messung::sekundenSeit(start);
+        allok += messung::allokationen() - allokVorher;
+        st.SetIterationTime(t);
+        sekunden += t;
+        zuege += messung::zuege(vorher, m.saat);
+    }
+    messung::zugzaehler(st, sekunden, zuege, allok);
+}
+
+// What tollwut-batch does with its defaults: 120 steps from the infected
+// line, counting the territories after every step.
+void lauf120(benchmark::State &st)
+{
+    constexpr int schritte = 120;
+    Fuchsmodell m(spalten, zeilen, -1765000000);
+    voreinstellen(m);
+    zufall(&m.saat);
+    double sekunden = 0;
+    std::int64_t zuege = 0;
+    std::uint64_t allok = 0;
+    for (auto _ : st) {
+        m.besetzen2();
+        const std::int32_t vorher = m.saat;
+        const std::uint64_t allokVorher = messung::allokationen();
+        const auto start = Uhr::now();
+        for (int i = 0; i < schritte; ++i) {
+            m.schritt();
+            benchmark::DoNotOptimize(m.zaehlen());
+        }
+        const double t = messung::sekundenSeit(start);
+        allok += messung::allokationen() - allokVorher;
+        st.SetIterationTime(t);
+        sekunden += t;
+        zuege += messung::zuege(vorher, m.saat);
+    }
+    messung::zugzaehler(st, sekunden, zuege, allok);
+    st.counters["schritte_je_s"] = static_cast<double>(st.iterations()) * schritte / sekunden;
+}
+
+} // namespace
+
+// The generator first: the others state their time per draw against it.
+BENCHMARK(zufallBlank)->Name("Zufall/blank")->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(nahschritt)->Name("Nahschritt/250x100")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(fernschritt)->Name("Fernschritt/mig8_maxdist60")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(lauf120)->Name("Lauf/120_Schritte")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) { return messung::hauptprogramm(argc, argv); }
