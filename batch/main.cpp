@@ -209,7 +209,7 @@ int main(int argc, char **argv)
         bildpuffer.setColorTable({gitterbild::farben[0], gitterbild::farben[1], gitterbild::farben[2]});
     }
 
-    const std::int64_t saat = o.saat ? *o.saat : static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t saat = o.saat ? *o.saat : Fuchsmodell::saatzahlZurSekunde(std::time(nullptr));
     std::fprintf(stderr, "seed %lld\n", static_cast<long long>(saat));
 
     // The window's seed word is minus the calendar second it started in.

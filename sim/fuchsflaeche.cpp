@@ -14,7 +14,7 @@ Fuchsflaeche::Fuchsflaeche(QWidget *parent, const char *name, int spalten, int z
     : QWidget(parent),
       zellgroesse(zellgroesse_),
       // Minus the calendar second: two starts in the same second draw alike.
-      m(spalten, zeilen, static_cast<std::int32_t>(-std::time(nullptr))),
+      m(spalten, zeilen, -Fuchsmodell::saatzahlZurSekunde(std::time(nullptr))),
       protokollstrom(&std::cout)
 {
     if (name)

@@ -15,6 +15,13 @@ Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
     besetzen();
 }
 
+std::int32_t Fuchsmodell::saatzahlZurSekunde(std::int64_t sekunde)
+{
+    constexpr std::int64_t groesste = 2147483646;
+    const std::int64_t rest = (sekunde - 1) % groesste;
+    return static_cast<std::int32_t>((rest < 0 ? rest + groesste : rest) + 1);
+}
+
 Fuchsmodell::~Fuchsmodell()
 {
     matrixfreigeben(gitterA, 0, 0);

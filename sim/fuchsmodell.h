@@ -36,6 +36,12 @@ public:
     };
 
     Fuchsmodell(int spalten, int zeilen, std::int32_t saat);
+
+    // The seed number of a start at calendar second `sekunde`: the second
+    // itself up to 2^31 - 2 (January 2038), folded into 1 .. 2^31 - 2 after
+    // it, so that the seed word -N neither overflows nor names the modulus,
+    // from which the generator would give only zeros.
+    static std::int32_t saatzahlZurSekunde(std::int64_t sekunde);
     ~Fuchsmodell();
     Fuchsmodell(const Fuchsmodell &) = delete;
     Fuchsmodell &operator=(const Fuchsmodell &) = delete;

@@ -20,6 +20,8 @@ private slots:
     void anteil();
     void protokoll_data();
     void protokoll();
+    void saatzahlZurSekunde_data();
+    void saatzahlZurSekunde();
 };
 
 void TstModellparameter::korrektur_data()
@@ -160,6 +162,29 @@ void TstModellparameter::protokoll()
     std::ostringstream aus;
     m.protokoll(aus, schritt, anzahl, weiteres);
     QCOMPARE(QString::fromStdString(aus.str()), zeile);
+}
+
+void TstModellparameter::saatzahlZurSekunde_data()
+{
+    QTest::addColumn<qint64>("sekunde");
+    QTest::addColumn<int>("saatzahl");
+    // Unchanged wherever minus the second fits the seed word and is no modulus.
+    QTest::newRow("erste") << qint64(1) << 1;
+    QTest::newRow("heute") << qint64(1765000000) << 1765000000;
+    QTest::newRow("letzte vor 2038") << qint64(2147483646) << 2147483646;
+    // From 2^31 - 1 on, folded round so the seed word never names the modulus.
+    QTest::newRow("modul") << qint64(2147483647) << 1;
+    QTest::newRow("2^31") << qint64(2147483648) << 2;
+    QTest::newRow("2100") << qint64(4102444800) << int(4102444800 - 2147483646);
+    QTest::newRow("null") << qint64(0) << 2147483646;
+    QTest::newRow("vor 1970") << qint64(-1) << 2147483645;
+}
+
+void TstModellparameter::saatzahlZurSekunde()
+{
+    QFETCH(qint64, sekunde);
+    QFETCH(int, saatzahl);
+    QCOMPARE(Fuchsmodell::saatzahlZurSekunde(sekunde), saatzahl);
 }
 
 QTEST_APPLESS_MAIN(TstModellparameter)
