@@ -18,6 +18,7 @@ public:
     {
         auto *gitter = new QGridLayout(this);
         gitter->setContentsMargins(0, 0, 0, 0);
+        gitter->setSpacing(3);
     }
 
     template <typename W, typename... Argumente> W *neu(Argumente &&...argumente)

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <utility>
+
 namespace {
 
 QSpinBox *spinbox(Gruppe *gruppe, const char *name, int minimum, int maximum)
@@ -55,6 +57,11 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     auto *anteil = status->neu<QLabel>(QString());
     auto *zeit = benannt(status->neu<QCheckBox>(QStringLiteral("Show time series ?  ")), "zeit");
     auto *visu = benannt(status->neu<QCheckBox>(QStringLiteral("Dynam. Visualization ?")), "visu");
+    // Room for the widest value each label usually shows, so the row (and
+    // with it the window) does not change its width from step to step.
+    for (auto [label, muster] : {std::pair{schritt, "000000"}, std::pair{fortschritt, "100"},
+                                 std::pair{anteil, "00.000"}})
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(muster)));
 
     auto *lokal = new Gruppe(
         QStringLiteral("OSK-Rabies-Model ----- P : Infection; Q : Recovery ; B : Death --- green: "
