@@ -27,12 +27,4 @@ int zeichnen(QImage &bild, int **aktuell, int **anderes, bool alles, int spalten
     return gefuellt;
 }
 
-QImage ganzesBild(int **gitter, int spalten, int zeilen, int zellgroesse)
-{
-    QImage bild(spalten * zellgroesse, zeilen * zellgroesse, QImage::Format_RGB32);
-    bild.fill(Qt::black);
-    zeichnen(bild, gitter, gitter, true, spalten, zeilen, zellgroesse);
-    return bild;
-}
-
 } // namespace gitterbild

@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QImage>
 
-// Territory colours and the square-by-square rasterisation of a grid into an
-// RGB32 image, shared by the window and the headless runner's pictures.
+// Territory colours, shared by the window and the headless runner's
+// pictures, and the square-by-square rasterisation of the window's grid.
 namespace gitterbild {
 
 // 0 healthy, 1 infected, 2 dead; any other value has no colour.
@@ -17,8 +17,5 @@ inline const QRgb farben[3] = {qRgb(0, 128, 0), qRgb(255, 255, 0), qRgb(0, 0, 0)
 // Returns the number of squares filled.
 int zeichnen(QImage &bild, int **aktuell, int **anderes, bool alles, int spalten, int zeilen,
              int zellgroesse);
-
-// A picture of the grid alone, every territory drawn.
-QImage ganzesBild(int **gitter, int spalten, int zeilen, int zellgroesse);
 
 } // namespace gitterbild
