@@ -33,6 +33,7 @@ Fuchsflaeche::Fuchsflaeche(QWidget *parent, const char *name, int spalten, int z
     puffer = QImage(size(), QImage::Format_RGB32);
     puffer.fill(Qt::black);
     streifenvorlageZeichnen();
+    profil.resize(spalten + 1);
 }
 
 Fuchsflaeche::~Fuchsflaeche()
@@ -200,20 +201,21 @@ void Fuchsflaeche::profilzeichnen(QPainter *maler, int **gitter)
     maler->drawImage(0, g, streifenvorlage);
 
     // The cyan line through the column left edges; the divisor is the number
-    // of columns, so a fully infected column of 100 rises by 48 pixels.
+    // of columns, so a fully infected column of 100 rises by 48 pixels. One
+    // polyline instead of a line per column: a painter call costs more than
+    // the segment it draws.
     const int y0 = g + abstand + streifenhoehe;
-    QPoint vorher(-10, g + streifenhoehe);
-    maler->setPen(Qt::cyan);
+    profil[0] = QPoint(-10, g + streifenhoehe);
     for (int i = 0; i < m.spalten; ++i) {
         int f = 0;
         const int *spalte = gitter[i];
         for (int y = 0; y < m.zeilen; ++y)
             f += spalte[y] == Fuchsmodell::infiziert;
-        const QPoint punkt(i * zellgroesse,
-                           static_cast<int>(y0 - (2.0 * streifenhoehe * f) / m.spalten));
-        maler->drawLine(vorher, punkt);
-        vorher = punkt;
+        profil[i + 1] = QPoint(i * zellgroesse,
+                               static_cast<int>(y0 - (2.0 * streifenhoehe * f) / m.spalten));
     }
+    maler->setPen(Qt::cyan);
+    maler->drawPolyline(profil);
 }
 
 // ---- mouse editing ------------------------------------------------------------

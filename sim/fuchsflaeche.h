@@ -3,6 +3,7 @@
 #include "fuchsmodell.h"
 
 #include <QImage>
+#include <QPolygon>
 #include <QWidget>
 
 #include <iosfwd>
@@ -96,5 +97,7 @@ private:
     QImage puffer;
     // The strip's fixed part (bar, background, title, 50 % mark), drawn once.
     QImage streifenvorlage;
+    // The profile line's points, kept so a paint allocates nothing.
+    QPolygon profil;
     std::ostream *protokollstrom;
 };
