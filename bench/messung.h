@@ -56,8 +56,11 @@ inline double blankeNsProZugMessen()
     double beste = 1e30;
     for (int wiederholung = 0; wiederholung < 5; ++wiederholung) {
         const auto start = Uhr::now();
+        // The fastest path, as in the generator benchmark.
+        Zufallsquelle z = Zufallsquelle::aus(s);
         for (int i = 0; i < 2'000'000; ++i)
-            benchmark::DoNotOptimize(zufall(&s));
+            benchmark::DoNotOptimize(z.ziehenUngeprueft());
+        s = z.ablegen();
         beste = std::min(beste, sekundenSeit(start) * 1e9 / 2'000'000);
     }
     return blankeNsProZug() = beste;

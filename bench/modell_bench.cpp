@@ -77,11 +77,20 @@ void zufallBlank(benchmark::State &st)
     constexpr int block = 10'000;
     std::int32_t s = 12345;
     zufall(&s);
+    if (!Zufallsquelle::aus(s).bereit()) {
+        st.SkipWithError("generator not set up");
+        return;
+    }
     double sekunden = 0;
     for (auto _ : st) {
         const auto start = Uhr::now();
+        // The model's own fastest path, so that the factors compare its
+        // overhead with draws taken one after the other as fast as can be.
+        // (The table is set up, so bereit() holds: the draws need no test.)
+        Zufallsquelle z = Zufallsquelle::aus(s);
         for (int i = 0; i < block; ++i)
-            benchmark::DoNotOptimize(zufall(&s));
+            benchmark::DoNotOptimize(z.ziehenUngeprueft());
+        s = z.ablegen();
         const double t = messung::sekundenSeit(start);
         st.SetIterationTime(t);
         sekunden += t;

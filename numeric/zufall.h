@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 // The minimal standard generator (multiplier 16807, modulus 2^31 - 1) with a
@@ -61,16 +62,106 @@ std::int32_t mischtabelleAnlegen(std::int32_t saat);
 
 } // namespace zufallsdetail
 
-inline double zufall(std::int32_t *saat)
+namespace zufallsdetail {
+
+// A table entry as the deviate: scaled into (0, 1) and capped below 1.
+inline double ausgabe(std::int32_t wert)
+{
+    const double r = wert * skala;
+    return r > obergrenze ? obergrenze : r;
+}
+
+} // namespace zufallsdetail
+
+// The least table entry w whose deviate d = ausgabe(w) fails the test
+// unter(d) ("d < p" and the like), for a test that once failed stays
+// failed as d grows: then unter(ausgabe(w)) holds exactly for w below it.
+// Found by bisection, since the deviate rounds and is capped; entries never
+// reach INT32_MAX, which stands for "every entry passes".
+template <typename Test>
+std::int32_t schwelleZu(Test unter)
 {
     using namespace zufallsdetail;
-    if (__builtin_expect(*saat <= 0 || mischwert == 0, 0))
-        *saat = mischtabelleAnlegen(*saat);
-    *saat = schritt(*saat);
-    // Table entries are seeds, 1 .. 2^31 - 2: unsigned division is a shift.
-    const auto j = static_cast<std::uint32_t>(mischwert) / slotteiler;
-    mischwert = mischtabelle[j];
-    mischtabelle[j] = *saat;
-    const double r = mischwert * skala;
-    return r > obergrenze ? obergrenze : r;
+    std::int64_t unten = 0, oben = INT32_MAX; // unter holds below unten, fails from oben on
+    if (!unter(ausgabe(0)))
+        return 0;
+    while (oben - unten > 1) {
+        const std::int64_t mitte = (unten + oben) / 2;
+        (unter(ausgabe(static_cast<std::int32_t>(mitte))) ? unten : oben) = mitte;
+    }
+    return static_cast<std::int32_t>(oben);
+}
+
+// The generator's state for a run of draws with nothing else drawing in
+// between: the seed and the last table value as plain locals, which the
+// compiler keeps in registers (the global mischwert must be reloaded and
+// stored around every draw and every store into an int grid, which might
+// alias it). The table stays the process-wide one. ablegen() hands the
+// state back; call it before anything else may draw (a callback, a return).
+// Every draw gives exactly what zufall() would give.
+struct Zufallsquelle
+{
+    std::int32_t saat;
+    std::int32_t misch;
+
+    static Zufallsquelle aus(std::int32_t saat) { return {saat, zufallsdetail::mischwert}; }
+
+    // Stores the shuffle state back and returns the caller's seed.
+    std::int32_t ablegen() const
+    {
+        zufallsdetail::mischwert = misch;
+        return saat;
+    }
+
+    double ziehen() { return zufallsdetail::ausgabe(ziehenRoh()); }
+
+    // One draw as the table entry behind the deviate; compare it with
+    // schwelleZu() instead of scaling it.
+    std::int32_t ziehenRoh()
+    {
+        if (__builtin_expect(saat <= 0 || misch == 0, 0))
+            anlegen();
+        return ziehenUngeprueft();
+    }
+
+    // True when no draw from here on can need the table set up: a seed in
+    // 1 .. 2^31 - 2 stays there, and then every table entry and mischwert
+    // stay seeds too. Costs 32 reads; check once before a run of draws.
+    bool bereit() const
+    {
+        using namespace zufallsdetail;
+        bool ja = saat >= 1 && saat < modul && misch != 0;
+        for (std::int32_t eintrag : mischtabelle)
+            ja = ja && eintrag != 0;
+        return ja;
+    }
+
+    // ziehenRoh() without the test for a table to set up, for a run of
+    // draws after bereit() has said yes: in a loop whose draws wait for one
+    // another, every instruction less counts.
+    std::int32_t ziehenUngeprueft()
+    {
+        using namespace zufallsdetail;
+        saat = schritt(saat);
+        // Table entries are seeds, 1 .. 2^31 - 2: unsigned division is a shift.
+        const auto j = static_cast<std::uint32_t>(misch) / slotteiler;
+        misch = mischtabelle[j];
+        mischtabelle[j] = saat;
+        return misch;
+    }
+
+private:
+    void anlegen()
+    {
+        saat = zufallsdetail::mischtabelleAnlegen(saat);
+        misch = zufallsdetail::mischwert;
+    }
+};
+
+inline double zufall(std::int32_t *saat)
+{
+    Zufallsquelle z = Zufallsquelle::aus(*saat);
+    const double r = z.ziehen();
+    *saat = z.ablegen();
+    return r;
 }

@@ -6,7 +6,9 @@
 #include <ostream>
 
 Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
-    : spalten(spalten_), zeilen(zeilen_), saat(saat_)
+    : spalten(spalten_), zeilen(zeilen_), saat(saat_),
+      nachbarflaggen(static_cast<std::size_t>(zeilen_)),
+      zugwerte(static_cast<std::size_t>(zeilen_)), stoppgrenzen(2 * 4096)
 {
     wanderungaendern(100, 700, 250, 250, 500, 50, 200);
     radius = 1;
@@ -127,57 +129,105 @@ int Fuchsmodell::uebergang(double tod, double genesung)
     return uebergangBei(zufall(&saat), tod, genesung);
 }
 
+int Fuchsmodell::randflagge(int **gitter, int x, int y) const
+{
+    // The three columns and rows that nachbarn visits with radius 1: wrapped
+    // round when periodic (x - 1 + spalten) mod spalten and so on, else
+    // flagged invalid when outside the grid. Selected without branches: the
+    // loops of nachbarn mispredict several times per border territory.
+    int spalte[3], zeile[3];
+    bool spalteGilt[3], zeileGilt[3];
+    for (int i = 0; i < 3; ++i) {
+        const int xi = x + i - 1, yi = y + i - 1;
+        spalte[i] = xi < 0 ? xi + spalten : xi >= spalten ? xi - spalten : xi;
+        zeile[i] = yi < 0 ? yi + zeilen : yi >= zeilen ? yi - zeilen : yi;
+        spalteGilt[i] = periodisch || spalte[i] == xi;
+        zeileGilt[i] = periodisch || zeile[i] == yi;
+    }
+    int jede = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i != 1 || j != 1) {
+                // An invalid position reads the territory itself and counts nothing.
+                const bool gilt = spalteGilt[i] && zeileGilt[j];
+                jede |= gilt & (gitter[gilt ? spalte[i] : x][gilt ? zeile[j] : y] == infiziert);
+            }
+    return jede;
+}
+
 void Fuchsmodell::nahschritt()
 {
     int **const lesen = aktuell();
     int **const schreiben = anderes();
     aistaktuell = !aistaktuell;
 
-    // Fixed for the sweep: nothing runs between two territories.
-    const double pa = p, ba = b, qa = q;
-    // With radius 1 a territory off the border has all eight neighbours in
-    // the grid, periodic or not; and only "any infected neighbour" decides
-    // (ereignis needs a count above 0), so those territories need no bounds
-    // tests and no count. The border goes through nachbarn.
-    const bool kurz = radius == 1;
+    // The rules as bounds on the table entry behind each draw (fixed for the
+    // sweep: nothing runs between two territories), so that a territory's
+    // fate is a few integer comparisons instead of scaling the draw.
+    const double pa = p, ba = b, bqa = b + q;
+    const std::int32_t ansteckung = schwelleZu([pa](double r) { return r < pa; });
+    const std::int32_t sterben = schwelleZu([ba](double r) { return r < ba; });
+    const std::int32_t sterbenOderGenesen = schwelleZu([bqa](double r) { return r < bqa; });
     const int hoehe = zeilen;
+    int *const flaggen = nachbarflaggen.data();
+    std::int32_t *const werte = zugwerte.data();
 
-    // The seed in a local, which the compiler can keep in a register: a
-    // store into an int grid might otherwise be a store into the member.
-    std::int32_t s = saat;
+    // Seed and shuffle value in locals for the sweep (registers): a store
+    // into an int grid might otherwise be a store into either of them.
+    Zufallsquelle z = Zufallsquelle::aus(saat);
+    const bool ungeprueft = z.bereit();
     for (int x = 0; x < spalten; ++x) {
-        const int *const links = x > 0 ? lesen[x - 1] : nullptr;
         const int *const mitte = lesen[x];
-        const int *const rechts = x + 1 < spalten ? lesen[x + 1] : nullptr;
         int *const ziel = schreiben[x];
-        const bool innenspalte = kurz && links && rechts;
+
+        // First, without draws, whether each territory of the column has an
+        // infected neighbour: a plain loop the compiler vectorises, which
+        // keeps the work off the drawing loop below. With radius 1 a
+        // territory off the border has all eight neighbours in the grid,
+        // periodic or not, and only "any infected neighbour" decides
+        // (ereignis needs a count above 0); the border goes through nachbarn.
+        if (radius == 1 && x > 0 && x + 1 < spalten) {
+            const int *const links = lesen[x - 1];
+            const int *const rechts = lesen[x + 1];
+            flaggen[0] = randflagge(lesen, x, 0);
+            for (int y = 1; y + 1 < hoehe; ++y)
+                flaggen[y] = (links[y - 1] == infiziert) | (links[y] == infiziert)
+                             | (links[y + 1] == infiziert) | (mitte[y - 1] == infiziert)
+                             | (mitte[y + 1] == infiziert) | (rechts[y - 1] == infiziert)
+                             | (rechts[y] == infiziert) | (rechts[y + 1] == infiziert);
+            if (hoehe > 1)
+                flaggen[hoehe - 1] = randflagge(lesen, x, hoehe - 1);
+        } else if (radius == 1) {
+            for (int y = 0; y < hoehe; ++y)
+                flaggen[y] = randflagge(lesen, x, y);
+        } else {
+            for (int y = 0; y < hoehe; ++y)
+                flaggen[y] = nachbarn(lesen, x, y, infiziert);
+        }
+
+        // Then the draws alone, in sweep order, one per living territory:
+        // this loop is as short as it can be, since each draw waits for the
+        // one before. Dead territories (and edit markers) draw nothing; they
+        // lie in long runs, so the branch is well predicted.
+        for (int y = 0; y < hoehe; ++y)
+            if (static_cast<unsigned>(mitte[y]) <= infiziert)
+                werte[y] = ungeprueft ? z.ziehenUngeprueft() : z.ziehenRoh();
+
+        // Last the rules, again a loop the compiler vectorises, with masks
+        // where a branch would follow random data: healthy territories catch
+        // the infection, infected ones die, recover or stay, dead ones stay
+        // dead, and an edit marker leaves the written cell as it was.
         for (int y = 0; y < hoehe; ++y) {
             const int zustand = mitte[y];
-            if (zustand == tot) {
-                ziel[y] = tot;
-                continue;
-            }
-            if (zustand != gesund && zustand != infiziert)
-                continue; // an edit marker: no state, no draw, the written cell stays as it was
-
-            // Healthy and infected territories both draw once; which rule
-            // applies is chosen after the draw, without a branch, since
-            // along the front the two are mixed at random.
-            const double r = zufall(&s);
-            int anzahl;
-            if (innenspalte && y > 0 && y + 1 < hoehe)
-                anzahl = (links[y - 1] == infiziert) | (links[y] == infiziert)
-                         | (links[y + 1] == infiziert) | (mitte[y - 1] == infiziert)
-                         | (mitte[y + 1] == infiziert) | (rechts[y - 1] == infiziert)
-                         | (rechts[y] == infiziert) | (rechts[y + 1] == infiziert);
-            else
-                anzahl = nachbarn(lesen, x, y, infiziert);
-            const int angesteckt = ereignisBei(r, anzahl, pa);
-            const int schicksal = uebergangBei(r, ba, qa);
-            ziel[y] = zustand == gesund ? angesteckt : schicksal;
+            const std::int32_t w = werte[y];
+            const int angesteckt = (w < ansteckung) & (flaggen[y] > 0);
+            const int stirbt = w < sterben;
+            const int schicksal = stirbt * tot + (1 - stirbt) * (w >= sterbenOderGenesen);
+            const int neu = zustand == gesund ? angesteckt : zustand == infiziert ? schicksal : tot;
+            ziel[y] = static_cast<unsigned>(zustand) <= tot ? neu : ziel[y];
         }
     }
-    saat = s;
+    saat = z.ablegen();
 
     // A period of 0 can only come from a caller that bypasses the controls;
     // it means "never" rather than a division by zero.
@@ -209,14 +259,17 @@ void Fuchsmodell::fernschritt()
         }
         // The callback may have changed any parameter (and drawn): read them
         // afresh for this column, and hand the seed back before the next one.
-        const Wanderparameter w{pgerade, pgerade + plinks, pendeH, pendeE, pvorbei, pend,
-                                maxdist, periodisch, wegmitmodellierensoll};
+        const Wanderparameter w = wanderparameter();
         const int anzahl = mig;
-        std::int32_t s = saat;
+        Zufallsquelle z = Zufallsquelle::aus(saat);
+        // Once the table is set up (always, but for the very first draws of a
+        // process) the walks draw without testing for it.
+        const bool ungeprueft = z.bereit();
         for (int y = 0; y < zeilen; ++y)
             for (int k = 0; k < anzahl; ++k)
-                s = wanderung(lesen, schreiben, x, y, w, s);
-        saat = s;
+                z = ungeprueft ? wanderung<false>(lesen, schreiben, x, y, w, z)
+                               : wanderung<true>(lesen, schreiben, x, y, w, z);
+        saat = z.ablegen();
     }
 }
 
@@ -244,18 +297,73 @@ constexpr Zuege zugtabelle[9] = {zuegeVon(-1, -1), zuegeVon(-1, 0), zuegeVon(-1,
 
 } // namespace
 
-std::int32_t Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
-                                    const Wanderparameter &w, std::int32_t s)
+Fuchsmodell::Wanderparameter Fuchsmodell::wanderparameter()
 {
+    // Each test "draw < value" of a walk as a bound on the table entry
+    // behind the draw (see schwelleZu), narrowed to float where the walk
+    // narrows it: integer comparisons instead of scaling every draw.
+    const double gerade = pgerade, geradeOderLinks = pgerade + plinks, vorbei = pvorbei,
+                 ende = pend;
+    Wanderparameter w;
+    // A direction component is -1 - trunc(-3 r), that is floor(3 r) - 1,
+    // which grows with r: -1 below the first bound, 0 below the second.
+    w.richtungNull = schwelleZu([](double r) { return -1 - static_cast<int>(-3.0 * r) < 0; });
+    w.richtungEins = schwelleZu([](double r) { return -1 - static_cast<int>(-3.0 * r) < 1; });
+    w.gerade = schwelleZu([gerade](double r) { return static_cast<float>(r) < gerade; });
+    w.geradeOderLinks =
+        schwelleZu([geradeOderLinks](double r) { return static_cast<float>(r) < geradeOderLinks; });
+    w.pvorbei = schwelleZu([vorbei](double r) { return r < vorbei; });
+    w.pend = schwelleZu([ende](double r) { return r < ende; });
+    w.sicher = schwelleZu([](double r) { return r < 1.0; });
+    w.pendeH = pendeH;
+    w.pendeE = pendeE;
+
+    // The stop test u < m of step n as a bound per step and kind of target,
+    // recomputed only when its parameters change (a few hundred bisections).
+    if (maxdist != grenzenFuer.maxdist || pendeH != grenzenFuer.pendeH
+        || pendeE != grenzenFuer.pendeE) {
+        grenzenFuer = {pendeH, pendeE, maxdist};
+        stopplaenge = 0;
+        gesaettigt = false;
+        // Only where m grows with n, so that a bound once at its top stays there.
+        const int grenzen = maxdist >= 1 ? static_cast<int>(stoppgrenzen.size() / 2) : 0;
+        for (int n = 0; n < grenzen && !gesaettigt; ++n) {
+            const double strecke = static_cast<double>(n) / maxdist;
+            const double mH = strecke * 0.35 + pendeH, mE = strecke * 0.8 + pendeE;
+            stoppgrenzen[2 * n] = schwelleZu([mH](double r) { return static_cast<float>(r) < mH; });
+            stoppgrenzen[2 * n + 1] =
+                schwelleZu([mE](double r) { return static_cast<float>(r) < mE; });
+            stopplaenge = n + 1;
+            gesaettigt = stoppgrenzen[2 * n] == INT32_MAX && stoppgrenzen[2 * n + 1] == INT32_MAX;
+        }
+    }
+    w.stoppgrenzen = stoppgrenzen.data();
+    w.stopplaenge = stopplaenge;
+    w.gesaettigt = gesaettigt;
+    w.maxdist = maxdist;
+    w.periodisch = periodisch;
+    w.wegmit = wegmitmodellierensoll;
+    return w;
+}
+
+template <bool pruefen>
+Zufallsquelle Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
+                                     const Wanderparameter &w, Zufallsquelle z)
+{
+    const auto ziehen = [&z] { return pruefen ? z.ziehenRoh() : z.ziehenUngeprueft(); };
+    // One direction component from a draw: -1, 0 or +1.
+    const auto komponente = [&w](std::int32_t r) {
+        return -1 + (r >= w.richtungNull) + (r >= w.richtungEins);
+    };
     int ux, uy;
     do {
-        ux = -1 - static_cast<int>(-3.0 * zufall(&s));
-        uy = -1 - static_cast<int>(-3.0 * zufall(&s));
+        ux = komponente(ziehen());
+        uy = komponente(ziehen());
     } while (ux == 0 && uy == 0);
 
     int zustand = lesen[x][y];
     if (zustand == tot)
-        return s; // a dead start has used its direction draws and walks no further
+        return z; // a dead start has used its direction draws and walks no further
 
     const Zuege &zuege = zugtabelle[(ux + 1) * 3 + (uy + 1)];
     const int breite = spalten, hoehe = zeilen;
@@ -264,14 +372,14 @@ std::int32_t Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
     int n = 0;
     bool stopp = false;
     do {
-        const float t = static_cast<float>(zufall(&s));
-        zufall(&s); // drawn but not used
-        const float u = static_cast<float>(zufall(&s));
+        const std::int32_t t = ziehen();
+        ziehen(); // drawn but not used
+        const std::int32_t u = ziehen();
 
         // 0 straight, 1 left, 2 right, as the chain of tests "t < gerade, else
         // t < gerade + links" decides, but in arithmetic: a branch on a
         // uniform draw is mispredicted half the time.
-        const int richtung = !(t < w.gerade) * (1 + !(t < w.geradeOderLinks));
+        const int richtung = (t >= w.gerade) * (1 + (t >= w.geradeOderLinks));
         dx += zuege.x[richtung];
         dy += zuege.y[richtung];
         if (w.periodisch) {
@@ -290,22 +398,27 @@ std::int32_t Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
             stopp = true; // left the grid: touches nothing
         } else {
             const int ziel = lesen[zx][zy];
-            const double strecke = static_cast<double>(n) / w.maxdist;
-            const double m = (ziel == tot) ? strecke * 0.8 + w.pendeE : strecke * 0.35 + w.pendeH;
-            if (u < m)
-                stopp = true;
+            if (__builtin_expect(n < w.stopplaenge, 1)) {
+                stopp = u < w.stoppgrenzen[2 * n + (ziel == tot)];
+            } else if (w.gesaettigt) {
+                stopp = true; // u < m for every draw from here on
+            } else {
+                const double strecke = static_cast<double>(n) / w.maxdist;
+                const double m = (ziel == tot) ? strecke * 0.8 + w.pendeE : strecke * 0.35 + w.pendeH;
+                stopp = static_cast<float>(zufallsdetail::ausgabe(u)) < m;
+            }
             if (stopp || w.wegmit) {
                 int &feld = schreiben[zx][zy];
                 const bool traegt = zustand == infiziert; // a marker start walks as healthy
                 switch (ziel) {
                 case gesund:
                     if (feld != infiziert)
-                        feld = traegt ? ereignisBei(zufall(&s), 1, stopp ? w.pend : w.pvorbei) : gesund;
+                        feld = traegt ? int{ziehen() < (stopp ? w.pend : w.pvorbei)} : int{gesund};
                     break;
                 case infiziert:
                     feld = infiziert;
                     if (!traegt)
-                        zustand = ereignisBei(zufall(&s), 1, stopp ? 1.0 : w.pvorbei);
+                        zustand = ziehen() < (stopp ? w.sicher : w.pvorbei);
                     break;
                 case tot:
                     if (feld != gesund)
@@ -318,7 +431,7 @@ std::int32_t Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
         }
         ++n;
     } while (!stopp);
-    return s;
+    return z;
 }
 
 Fuchsmodell::Zaehlung Fuchsmodell::zaehlen() const

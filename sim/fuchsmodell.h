@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <vector>
+
+struct Zufallsquelle;
 
 // The rabies model without any screen: two grids of territory states, every
 // parameter, the step counter and the random seed, the local step and the
@@ -109,18 +112,49 @@ public:
 
 private:
     // What a walk reads of the parameters, taken once per column: only the
-    // column callback can change them.
+    // column callback can change them. The probabilities a draw is tested
+    // against are held as bounds on the generator's table entry.
     struct Wanderparameter
     {
-        double gerade, geradeOderLinks, pendeH, pendeE, pvorbei, pend;
+        std::int32_t richtungNull, richtungEins, gerade, geradeOderLinks, pvorbei, pend, sicher;
+        double pendeH, pendeE;
         int maxdist;
         bool periodisch, wegmit;
+        // Stop test of step n: draw below stoppgrenzen[2 n] (target not dead)
+        // or [2 n + 1] (dead), for n below stopplaenge; beyond it every walk
+        // stops when gesaettigt, else the test is computed.
+        const std::int32_t *stoppgrenzen;
+        int stopplaenge;
+        bool gesaettigt;
     };
+    Wanderparameter wanderparameter();
+
+
+    // Per row of the column being swept: any infected neighbour. Sized
+    // once here, so that the step allocates nothing.
+    std::vector<int> nachbarflaggen;
+    // Per row of that column: the table entry its draw gave (see ziehenRoh).
+    std::vector<std::int32_t> zugwerte;
+    // The stop bounds and the parameters they were computed for (maxdist 0
+    // at first, which computes none, so the first pass fills them).
+    std::vector<std::int32_t> stoppgrenzen;
+    struct
+    {
+        double pendeH = -1, pendeE = -1;
+        int maxdist = 0;
+    } grenzenFuer;
+    int stopplaenge = 0;
+    bool gesaettigt = false;
 
     void zuruecksetzen(bool linieInfiziert);
-    // One walk; draws from the seed s and returns it advanced. (A seed by
-    // value stays in a register; through a reference every draw would go
-    // to memory and back.)
-    std::int32_t wanderung(int **lesen, int **schreiben, int x, int y, const Wanderparameter &w,
-                           std::int32_t s);
+    // With radius 1: whether nachbarn(gitter, x, y, infiziert) > 0, for
+    // territories at the border.
+    int randflagge(int **gitter, int x, int y) const;
+    // One walk; draws from z and returns it advanced. (Generator state by
+    // value stays in registers; through a reference every draw would go
+    // to memory and back.) With pruefen false the draws skip the test for
+    // a table to set up (Zufallsquelle::bereit).
+    template <bool pruefen>
+    Zufallsquelle wanderung(int **lesen, int **schreiben, int x, int y, const Wanderparameter &w,
+                            Zufallsquelle z);
 };
