@@ -346,8 +346,9 @@ Fuchsmodell::Wanderparameter Fuchsmodell::wanderparameter()
     return w;
 }
 
+// Inlined into the column loop: a call per walk costs as much as a draw or two.
 template <bool pruefen>
-Zufallsquelle Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
+__attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
                                      const Wanderparameter &w, Zufallsquelle z)
 {
     const auto ziehen = [&z] { return pruefen ? z.ziehenRoh() : z.ziehenUngeprueft(); };
