@@ -6,6 +6,7 @@
 #include "hauptfenster.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -491,18 +492,28 @@ void TestHauptfenster::ende_data()
 {
     QTest::addColumn<bool>("schliessen"); // the frame's close instead of Quit
     QTest::addColumn<bool>("imLauf");
-    QTest::newRow("Quit, idle") << false << false;
-    QTest::newRow("Quit during a run") << false << true;
-    QTest::newRow("close, idle") << true << false;
-    QTest::newRow("close during a run") << true << true;
+    QTest::addColumn<bool>("zeitverlauf"); // the time-series window shown
+    QTest::newRow("Quit, idle") << false << false << false;
+    QTest::newRow("Quit during a run") << false << true << false;
+    QTest::newRow("close, idle") << true << false << false;
+    QTest::newRow("close during a run") << true << true << false;
+    QTest::newRow("close, idle, time series shown") << true << false << true;
+    QTest::newRow("close during a run, time series shown") << true << true << true;
 }
 
 void TestHauptfenster::ende()
 {
     QFETCH(bool, schliessen);
     QFETCH(bool, imLauf);
+    QFETCH(bool, zeitverlauf);
     Fenster t;
     QVERIFY(t.zeigen());
+    auto *verlauf = t.w.findChild<QDialog *>();
+    QVERIFY(verlauf);
+    if (zeitverlauf) {
+        t.w.findChild<QCheckBox *>("zeit")->click();
+        QVERIFY(QTest::qWaitForWindowExposed(verlauf));
+    }
     const auto beenden = [&] {
         if (schliessen)
             t.w.close();
@@ -524,6 +535,8 @@ void TestHauptfenster::ende()
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(t.schritte, imLauf ? bis(1, 3) : QList<int>());
     QVERIFY(!t.f->modell().laeuft);
+    // The time-series window goes with the main window.
+    QVERIFY(!verlauf->isVisible());
 }
 
 QTEST_MAIN(TestHauptfenster)
