@@ -3,6 +3,7 @@
 #include "matrix.h"
 #include "zufall.h"
 
+#include <algorithm>
 #include <ostream>
 
 Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
@@ -310,8 +311,11 @@ Fuchsmodell::Wanderparameter Fuchsmodell::wanderparameter()
     w.richtungNull = schwelleZu([](double r) { return -1 - static_cast<int>(-3.0 * r) < 0; });
     w.richtungEins = schwelleZu([](double r) { return -1 - static_cast<int>(-3.0 * r) < 1; });
     w.gerade = schwelleZu([gerade](double r) { return static_cast<float>(r) < gerade; });
-    w.geradeOderLinks =
-        schwelleZu([geradeOderLinks](double r) { return static_cast<float>(r) < geradeOderLinks; });
+    // Not below w.gerade (only a negative plinks could put it there), so that
+    // the walk can add the two tests: a draw past it is past w.gerade too.
+    w.geradeOderLinks = std::max(
+        w.gerade,
+        schwelleZu([geradeOderLinks](double r) { return static_cast<float>(r) < geradeOderLinks; }));
     w.pvorbei = schwelleZu([vorbei](double r) { return r < vorbei; });
     w.pend = schwelleZu([ende](double r) { return r < ende; });
     w.sicher = schwelleZu([](double r) { return r < 1.0; });
@@ -379,8 +383,9 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
 
         // 0 straight, 1 left, 2 right, as the chain of tests "t < gerade, else
         // t < gerade + links" decides, but in arithmetic: a branch on a
-        // uniform draw is mispredicted half the time.
-        const int richtung = (t >= w.gerade) * (1 + (t >= w.geradeOderLinks));
+        // uniform draw is mispredicted half the time. A sum, not a product:
+        // the compiler turned the product into a branch.
+        const int richtung = (t >= w.gerade) + (t >= w.geradeOderLinks);
         dx += zuege.x[richtung];
         dy += zuege.y[richtung];
         if (w.periodisch) {

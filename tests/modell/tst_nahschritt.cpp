@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +55,8 @@ private slots:
     void ziehungen();
     void nachgespielt_data();
     void nachgespielt();
+    void randWieNachbarn_data();
+    void randWieNachbarn();
 };
 
 void TstNahschritt::sichereRegeln_data()
@@ -363,6 +366,53 @@ void TstNahschritt::nachgespielt()
     n.m.nahschritt();
     QCOMPARE(gitterLesen(n.m, n.m.gitterB), erwartet);
     QCOMPARE(n.m.saat, s);
+}
+
+void TstNahschritt::randWieNachbarn_data()
+{
+    QTest::addColumn<int>("spalten");
+    QTest::addColumn<int>("zeilen");
+    QTest::addColumn<bool>("periodisch");
+    for (const bool periodisch : {false, true})
+        for (const auto &groesse : {std::make_pair(1, 1), std::make_pair(1, 5), std::make_pair(5, 1),
+                                    std::make_pair(2, 3), std::make_pair(3, 2), std::make_pair(5, 4)})
+            QTest::addRow("%dx%d%s", groesse.first, groesse.second, periodisch ? " periodisch" : "")
+                << groesse.first << groesse.second << periodisch;
+}
+
+void TstNahschritt::randWieNachbarn()
+{
+    // With P = 1 (and B = Q = 0) a healthy territory falls ill exactly when
+    // it has an infected neighbour: every draw lies below 1. On grids this
+    // small nearly every territory is a border one, whose neighbours wrap
+    // or fall off the grid.
+    QFETCH(int, spalten);
+    QFETCH(int, zeilen);
+    QFETCH(bool, periodisch);
+
+    std::srand(4711);
+    for (int fuellung = 0; fuellung < 20; ++fuellung) {
+        Nahmodell n(spalten, zeilen, 24680 + fuellung);
+        n.m.periodisch = periodisch;
+        n.m.p = 1;
+        for (int x = 0; x < spalten; ++x)
+            for (int y = 0; y < zeilen; ++y)
+                n.m.gitterA[x][y] = std::rand() % 3;
+        n.m.nahschritt();
+
+        for (int x = 0; x < spalten; ++x)
+            for (int y = 0; y < zeilen; ++y) {
+                const int vorher = n.m.gitterA[x][y];
+                const int erwartet =
+                    vorher == Fuchsmodell::gesund
+                        ? int{n.m.nachbarn(n.m.gitterA, x, y, Fuchsmodell::infiziert) > 0}
+                        : vorher;
+                if (n.m.gitterB[x][y] != erwartet)
+                    QFAIL(qPrintable(QStringLiteral("filling %1, territory (%2, %3): %4, expected %5")
+                                         .arg(fuellung).arg(x).arg(y).arg(n.m.gitterB[x][y])
+                                         .arg(erwartet)));
+            }
+    }
 }
 
 QTEST_APPLESS_MAIN(TstNahschritt)

@@ -103,6 +103,8 @@ private slots:
     void frischeTabelleStartetAbEins();
     void positiveSaatZiehtEinenSchritt();
     void randwerte();
+    void schwelle_data();
+    void schwelle();
 };
 
 void TstZufall::pruefwert()
@@ -277,6 +279,44 @@ void TstZufall::randwerte()
         if (!(r > 0 && r <= kappe))
             QFAIL(qPrintable(QStringLiteral("draw %1 gives %2").arg(i).arg(r, 0, 'g', 17)));
     }
+}
+
+void TstZufall::schwelle_data()
+{
+    // The bound is the least table entry whose deviate fails "deviate < p".
+    // Where it is known exactly it is given; -1 means "only check the edges".
+    QTest::addColumn<double>("p");
+    QTest::addColumn<bool>("alsFloat");
+    QTest::addColumn<qint64>("grenze");
+    QTest::newRow("0: no entry passes") << 0.0 << false << qint64{0};
+    QTest::newRow("0.001") << 0.001 << false << qint64{-1};
+    QTest::newRow("0.4") << 0.4 << false << qint64{-1};
+    // w / (2^31 - 1) < 1/2 exactly for w <= 2^30 - 1.
+    QTest::newRow("0.5") << 0.5 << false << (qint64{1} << 30);
+    QTest::newRow("0.999: below the cap") << 0.999 << false << qint64{-1};
+    QTest::newRow("1: every entry passes, the cap is below 1") << 1.0 << false << qint64{INT32_MAX};
+    // p equal to the deviate of an entry: that entry fails, the one below passes.
+    QTest::newRow("exactly a deviate") << zufallsdetail::ausgabe(123456789) << false
+                                       << qint64{123456789};
+    QTest::newRow("0.4 narrowed to float") << 0.4 << true << qint64{-1};
+}
+
+void TstZufall::schwelle()
+{
+    QFETCH(double, p);
+    QFETCH(bool, alsFloat);
+    QFETCH(qint64, grenze);
+
+    const auto unter = [p, alsFloat](double r) {
+        return alsFloat ? static_cast<float>(r) < p : r < p;
+    };
+    const std::int32_t g = schwelleZu(unter);
+    if (grenze >= 0)
+        QCOMPARE(qint64{g}, grenze);
+    if (g > 0)
+        QVERIFY(unter(zufallsdetail::ausgabe(g - 1)));
+    if (g < INT32_MAX)
+        QVERIFY(!unter(zufallsdetail::ausgabe(g)));
 }
 
 int main(int argc, char **argv)
