@@ -373,7 +373,9 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
     const Zuege &zuege = zugtabelle[(ux + 1) * 3 + (uy + 1)];
     const int breite = spalten, hoehe = zeilen;
 
-    int dx = 0, dy = 0;
+    // The walker's position itself rather than its offset from the start:
+    // the same tests, two registers fewer in a loop short of them.
+    int zx = x, zy = y;
     int n = 0;
     bool stopp = false;
     do {
@@ -386,21 +388,22 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
         // uniform draw is mispredicted half the time. A sum, not a product:
         // the compiler turned the product into a branch.
         const int richtung = (t >= w.gerade) + (t >= w.geradeOderLinks);
-        dx += zuege.x[richtung];
-        dy += zuege.y[richtung];
+        zx += zuege.x[richtung];
+        zy += zuege.y[richtung];
         if (w.periodisch) {
-            if (x + dx > breite - 1)
-                dx -= breite;
-            if (x + dx < 0)
-                dx += breite;
-            if (y + dy > hoehe - 1)
-                dy -= hoehe;
-            if (y + dy < 0)
-                dy += hoehe;
+            if (zx > breite - 1)
+                zx -= breite;
+            if (zx < 0)
+                zx += breite;
+            if (zy > hoehe - 1)
+                zy -= hoehe;
+            if (zy < 0)
+                zy += hoehe;
         }
 
-        const int zx = x + dx, zy = y + dy;
-        if (zx < 0 || zx >= breite || zy < 0 || zy >= hoehe) {
+        // Unsigned, a negative coordinate is out of range too: one test per axis.
+        if (static_cast<unsigned>(zx) >= static_cast<unsigned>(breite)
+            || static_cast<unsigned>(zy) >= static_cast<unsigned>(hoehe)) {
             stopp = true; // left the grid: touches nothing
         } else {
             const int ziel = lesen[zx][zy];
