@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <type_traits>
 
 Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
     : spalten(spalten_), zeilen(zeilen_), saat(saat_),
@@ -266,10 +267,22 @@ void Fuchsmodell::fernschritt()
         // Once the table is set up (always, but for the very first draws of a
         // process) the walks draw without testing for it.
         const bool ungeprueft = z.bereit();
-        for (int y = 0; y < zeilen; ++y)
-            for (int k = 0; k < anzahl; ++k)
-                z = ungeprueft ? wanderung<false>(lesen, schreiben, x, y, w, z)
-                               : wanderung<true>(lesen, schreiben, x, y, w, z);
+        // The boundary as a compile-time choice per column, so that its test
+        // leaves the step loop (a flag read from memory at every step).
+        const auto spalte = [&](auto pruefen, auto ringsum) {
+            for (int y = 0; y < zeilen; ++y)
+                for (int k = 0; k < anzahl; ++k)
+                    z = wanderung<decltype(pruefen)::value, decltype(ringsum)::value>(
+                        lesen, schreiben, x, y, w, z);
+        };
+        if (ungeprueft && periodisch)
+            spalte(std::false_type{}, std::true_type{});
+        else if (ungeprueft)
+            spalte(std::false_type{}, std::false_type{});
+        else if (periodisch)
+            spalte(std::true_type{}, std::true_type{});
+        else
+            spalte(std::true_type{}, std::false_type{});
         saat = z.ablegen();
     }
 }
@@ -345,13 +358,12 @@ Fuchsmodell::Wanderparameter Fuchsmodell::wanderparameter()
     w.stopplaenge = stopplaenge;
     w.gesaettigt = gesaettigt;
     w.maxdist = maxdist;
-    w.periodisch = periodisch;
     w.wegmit = wegmitmodellierensoll;
     return w;
 }
 
 // Inlined into the column loop: a call per walk costs as much as a draw or two.
-template <bool pruefen>
+template <bool pruefen, bool ringsum>
 __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
                                      const Wanderparameter &w, Zufallsquelle z)
 {
@@ -390,7 +402,7 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
         const int richtung = (t >= w.gerade) + (t >= w.geradeOderLinks);
         zx += zuege.x[richtung];
         zy += zuege.y[richtung];
-        if (w.periodisch) {
+        if (ringsum) {
             if (zx > breite - 1)
                 zx -= breite;
             if (zx < 0)

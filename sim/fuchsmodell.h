@@ -119,7 +119,7 @@ private:
         std::int32_t richtungNull, richtungEins, gerade, geradeOderLinks, pvorbei, pend, sicher;
         double pendeH, pendeE;
         int maxdist;
-        bool periodisch, wegmit;
+        bool wegmit;
         // Stop test of step n: draw below stoppgrenzen[2 n] (target not dead)
         // or [2 n + 1] (dead), for n below stopplaenge; beyond it every walk
         // stops when gesaettigt, else the test is computed.
@@ -153,8 +153,8 @@ private:
     // One walk; draws from z and returns it advanced. (Generator state by
     // value stays in registers; through a reference every draw would go
     // to memory and back.) With pruefen false the draws skip the test for
-    // a table to set up (Zufallsquelle::bereit).
-    template <bool pruefen>
+    // a table to set up (Zufallsquelle::bereit); ringsum is the periodic boundary.
+    template <bool pruefen, bool ringsum>
     Zufallsquelle wanderung(int **lesen, int **schreiben, int x, int y, const Wanderparameter &w,
                             Zufallsquelle z);
 };
