@@ -433,8 +433,13 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
                 const bool traegt = zustand == infiziert; // a marker start walks as healthy
                 switch (ziel) {
                 case gesund:
-                    if (feld != infiziert)
-                        feld = traegt ? int{ziehen() < (stopp ? w.pend : w.pvorbei)} : int{gesund};
+                    // A healthy walker leaves an infected cell and makes any
+                    // other healthy: written as a value, since a branch on the
+                    // cell follows the grid and is often mispredicted.
+                    if (!traegt)
+                        feld = feld == infiziert;
+                    else if (feld != infiziert)
+                        feld = ziehen() < (stopp ? w.pend : w.pvorbei);
                     break;
                 case infiziert:
                     feld = infiziert;
