@@ -160,8 +160,7 @@ void bildZeichnen(QImage &bild, const Fuchsmodell &m)
 bool zeileSchreiben(unsigned schritt, const Fuchsmodell &m)
 {
     const Fuchsmodell::Zaehlung z = m.zaehlen();
-    const double anteil = static_cast<double>(z.infiziert * 100) / (m.spalten * m.zeilen);
-    return std::printf("%u,%d,%d,%d,%g\n", schritt, z.gesund, z.infiziert, z.tot, anteil) > 0
+    return std::printf("%u,%d,%d,%d,%g\n", schritt, z.gesund, z.infiziert, z.tot, m.anteil(z.infiziert)) > 0
            && std::fflush(stdout) == 0;
 }
 

@@ -102,11 +102,11 @@ void zufallBlank(benchmark::State &st)
     st.counters["faktor"] = 1;
 }
 
-void nahschritt(benchmark::State &st)
+// Times one call of arbeit per iteration, each from the state ausgang,
+// and reports its draws, time per draw and allocations.
+template <typename Arbeit>
+void einzelnMessen(benchmark::State &st, Fuchsmodell &m, const Zustand &ausgang, Arbeit arbeit)
 {
-    Fuchsmodell m(spalten, zeilen, -1765000000);
-    mitteDerEpidemie(m);
-    const Zustand ausgang(m);
     double sekunden = 0;
     std::int64_t zuege = 0;
     std::uint64_t allok = 0;
@@ -115,7 +115,7 @@ void nahschritt(benchmark::State &st)
         const std::int32_t vorher = m.saat;
         const std::uint64_t allokVorher = messung::allokationen();
         const auto start = Uhr::now();
-        m.nahschritt();
+        arbeit();
         const double t = messung::sekundenSeit(start);
         allok += messung::allokationen() - allokVorher;
         st.SetIterationTime(t);
@@ -123,6 +123,13 @@ void nahschritt(benchmark::State &st)
         zuege += messung::zuege(vorher, m.saat);
     }
     messung::zugzaehler(st, sekunden, zuege, allok);
+}
+
+void nahschritt(benchmark::State &st)
+{
+    Fuchsmodell m(spalten, zeilen, -1765000000);
+    mitteDerEpidemie(m);
+    einzelnMessen(st, m, Zustand(m), [&m] { m.nahschritt(); });
 }
 
 void fernschritt(benchmark::State &st)
@@ -133,23 +140,7 @@ void fernschritt(benchmark::State &st)
     m.besetzen2();
     for (int i = 0; i < 40; ++i)
         m.schritt();
-    const Zustand ausgang(m);
-    double sekunden = 0;
-    std::int64_t zuege = 0;
-    std::uint64_t allok = 0;
-    for (auto _ : st) {
-        ausgang.herstellen(m);
-        const std::int32_t vorher = m.saat;
-        const std::uint64_t allokVorher = messung::allokationen();
-        const auto start = Uhr::now();
-        m.fernschritt();
-        const double t = messung::sekundenSeit(start);
-        allok += messung::allokationen() - allokVorher;
-        st.SetIterationTime(t);
-        sekunden += t;
-        zuege += messung::zuege(vorher, m.saat);
-    }
-    messung::zugzaehler(st, sekunden, zuege, allok);
+    einzelnMessen(st, m, Zustand(m), [&m] { m.fernschritt(); });
 }
 
 // What tollwut-batch does with its defaults: 120 steps from the infected

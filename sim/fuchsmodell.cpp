@@ -475,9 +475,9 @@ Fuchsmodell::Zaehlung Fuchsmodell::zaehlen() const
     return z;
 }
 
-double Fuchsmodell::anteilinfizierter() const
+double Fuchsmodell::anteil(int infizierte) const
 {
-    return static_cast<double>(zaehlen().infiziert * 100) / (spalten * zeilen);
+    return static_cast<double>(infizierte * 100) / (spalten * zeilen);
 }
 
 void Fuchsmodell::protokoll(std::ostream &aus, int schritt, int anzahl, int weiteres) const

@@ -77,8 +77,10 @@ public:
     int **aktuell() const { return aistaktuell ? gitterA : gitterB; }
     int **anderes() const { return aistaktuell ? gitterB : gitterA; }
     Zaehlung zaehlen() const;
-    // Share of infected territories in percent, as the window shows it.
-    double anteilinfizierter() const;
+    // Share of infected territories in percent, as the window shows it:
+    // (count * 100) / (columns * rows), the products in int, divided in double.
+    double anteilinfizierter() const { return anteil(zaehlen().infiziert); }
+    double anteil(int infizierte) const;
     // One line of the progress table: step, P, Q, B, count share, further.
     void protokoll(std::ostream &aus, int schritt, int anzahl, int weiteres) const;
 
