@@ -102,16 +102,16 @@ void zufallBlank(benchmark::State &st)
     st.counters["faktor"] = 1;
 }
 
-// Times one call of arbeit per iteration, each from the state ausgang,
-// and reports its draws, time per draw and allocations.
-template <typename Arbeit>
-void einzelnMessen(benchmark::State &st, Fuchsmodell &m, const Zustand &ausgang, Arbeit arbeit)
+// Times arbeit once per iteration, after vorbereiten (untimed), and reports
+// its draws, time per draw and allocations; returns the seconds in all.
+template <typename Vorbereitung, typename Arbeit>
+double messen(benchmark::State &st, Fuchsmodell &m, Vorbereitung vorbereiten, Arbeit arbeit)
 {
     double sekunden = 0;
     std::int64_t zuege = 0;
     std::uint64_t allok = 0;
     for (auto _ : st) {
-        ausgang.herstellen(m);
+        vorbereiten();
         const std::int32_t vorher = m.saat;
         const std::uint64_t allokVorher = messung::allokationen();
         const auto start = Uhr::now();
@@ -123,13 +123,15 @@ void einzelnMessen(benchmark::State &st, Fuchsmodell &m, const Zustand &ausgang,
         zuege += messung::zuege(vorher, m.saat);
     }
     messung::zugzaehler(st, sekunden, zuege, allok);
+    return sekunden;
 }
 
 void nahschritt(benchmark::State &st)
 {
     Fuchsmodell m(spalten, zeilen, -1765000000);
     mitteDerEpidemie(m);
-    einzelnMessen(st, m, Zustand(m), [&m] { m.nahschritt(); });
+    const Zustand ausgang(m);
+    messen(st, m, [&] { ausgang.herstellen(m); }, [&m] { m.nahschritt(); });
 }
 
 void fernschritt(benchmark::State &st)
@@ -140,7 +142,8 @@ void fernschritt(benchmark::State &st)
     m.besetzen2();
     for (int i = 0; i < 40; ++i)
         m.schritt();
-    einzelnMessen(st, m, Zustand(m), [&m] { m.fernschritt(); });
+    const Zustand ausgang(m);
+    messen(st, m, [&] { ausgang.herstellen(m); }, [&m] { m.fernschritt(); });
 }
 
 // What tollwut-batch does with its defaults: 120 steps from the infected
@@ -151,25 +154,12 @@ void lauf120(benchmark::State &st)
     Fuchsmodell m(spalten, zeilen, -1765000000);
     voreinstellen(m);
     zufall(&m.saat);
-    double sekunden = 0;
-    std::int64_t zuege = 0;
-    std::uint64_t allok = 0;
-    for (auto _ : st) {
-        m.besetzen2();
-        const std::int32_t vorher = m.saat;
-        const std::uint64_t allokVorher = messung::allokationen();
-        const auto start = Uhr::now();
+    const double sekunden = messen(st, m, [&m] { m.besetzen2(); }, [&m] {
         for (int i = 0; i < schritte; ++i) {
             m.schritt();
             benchmark::DoNotOptimize(m.zaehlen());
         }
-        const double t = messung::sekundenSeit(start);
-        allok += messung::allokationen() - allokVorher;
-        st.SetIterationTime(t);
-        sekunden += t;
-        zuege += messung::zuege(vorher, m.saat);
-    }
-    messung::zugzaehler(st, sekunden, zuege, allok);
+    });
     st.counters["schritte_je_s"] = static_cast<double>(st.iterations()) * schritte / sekunden;
 }
 

@@ -142,6 +142,18 @@ void schritte(Zeitverlauf &z, double anteil, int von, int bis)
         z.getstep(s);
 }
 
+// Shows the dialog and lets its first paints happen, so that a paint
+// counter installed afterwards sees only what the test itself causes.
+bool gezeigtUndGemalt(Zeitverlauf &z)
+{
+    z.show();
+    if (!QTest::qWaitForWindowExposed(&z))
+        return false;
+    z.repaint();
+    QCoreApplication::processEvents();
+    return true;
+}
+
 } // namespace
 
 class TestZeitverlauf : public QObject
@@ -474,10 +486,7 @@ void TestZeitverlauf::wertErscheintAbDemNaechstenSchritt()
 void TestZeitverlauf::getinfectedAlleinMaltNicht()
 {
     Zeitverlauf z;
-    z.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&z));
-    z.repaint();
-    QCoreApplication::processEvents();
+    QVERIFY(gezeigtUndGemalt(z));
 
     Malzaehler zaehler;
     z.installEventFilter(&zaehler);
@@ -491,10 +500,7 @@ void TestZeitverlauf::getinfectedAlleinMaltNicht()
 void TestZeitverlauf::getstepMaltVerzoegert()
 {
     Zeitverlauf z;
-    z.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&z));
-    z.repaint();
-    QCoreApplication::processEvents();
+    QVERIFY(gezeigtUndGemalt(z));
 
     Malzaehler zaehler;
     z.installEventFilter(&zaehler);
