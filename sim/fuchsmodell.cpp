@@ -9,8 +9,7 @@
 
 Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
     : spalten(spalten_), zeilen(zeilen_), saat(saat_),
-      nachbarflaggen(static_cast<std::size_t>(zeilen_)),
-      zugwerte(static_cast<std::size_t>(zeilen_)), stoppgrenzen(2 * 4096)
+      leerspalte(static_cast<std::size_t>(zeilen_), gesund), stoppgrenzen(2 * 4096)
 {
     wanderungaendern(100, 700, 250, 250, 500, 50, 200);
     radius = 1;
@@ -131,31 +130,29 @@ int Fuchsmodell::uebergang(double tod, double genesung)
     return uebergangBei(zufall(&saat), tod, genesung);
 }
 
-int Fuchsmodell::randflagge(int **gitter, int x, int y) const
+namespace {
+
+// The local rule's probabilities as bounds on the table entry behind a draw
+// (see schwelleZu): a territory's fate is a few integer comparisons.
+struct Nahgrenzen
 {
-    // The three columns and rows that nachbarn visits with radius 1: wrapped
-    // round when periodic (x - 1 + spalten) mod spalten and so on, else
-    // flagged invalid when outside the grid. Selected without branches: the
-    // loops of nachbarn mispredict several times per border territory.
-    int spalte[3], zeile[3];
-    bool spalteGilt[3], zeileGilt[3];
-    for (int i = 0; i < 3; ++i) {
-        const int xi = x + i - 1, yi = y + i - 1;
-        spalte[i] = xi < 0 ? xi + spalten : xi >= spalten ? xi - spalten : xi;
-        zeile[i] = yi < 0 ? yi + zeilen : yi >= zeilen ? yi - zeilen : yi;
-        spalteGilt[i] = periodisch || spalte[i] == xi;
-        zeileGilt[i] = periodisch || zeile[i] == yi;
-    }
-    int jede = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (i != 1 || j != 1) {
-                // An invalid position reads the territory itself and counts nothing.
-                const bool gilt = spalteGilt[i] && zeileGilt[j];
-                jede |= gilt & (gitter[gilt ? spalte[i] : x][gilt ? zeile[j] : y] == infiziert);
-            }
-    return jede;
+    std::int32_t ansteckung, sterben, sterbenOderGenesen;
+};
+
+// A living territory's next state from the table entry w of its draw,
+// without branches on w, which no predictor can guess: a healthy one
+// catches the infection when it has an infected neighbour, an infected one
+// dies, recovers or stays infected.
+inline int naechsterZustand(int zustand, std::int32_t w, int infizierterNachbar,
+                            const Nahgrenzen &g)
+{
+    const int angesteckt = (w < g.ansteckung) & infizierterNachbar;
+    const int stirbt = w < g.sterben;
+    const int schicksal = stirbt * Fuchsmodell::tot + (1 - stirbt) * (w >= g.sterbenOderGenesen);
+    return zustand == Fuchsmodell::gesund ? angesteckt : schicksal;
 }
+
+} // namespace
 
 void Fuchsmodell::nahschritt()
 {
@@ -163,71 +160,67 @@ void Fuchsmodell::nahschritt()
     int **const schreiben = anderes();
     aistaktuell = !aistaktuell;
 
-    // The rules as bounds on the table entry behind each draw (fixed for the
-    // sweep: nothing runs between two territories), so that a territory's
-    // fate is a few integer comparisons instead of scaling the draw.
     const double pa = p, ba = b, bqa = b + q;
-    const std::int32_t ansteckung = schwelleZu([pa](double r) { return r < pa; });
-    const std::int32_t sterben = schwelleZu([ba](double r) { return r < ba; });
-    const std::int32_t sterbenOderGenesen = schwelleZu([bqa](double r) { return r < bqa; });
-    const int hoehe = zeilen;
-    int *const flaggen = nachbarflaggen.data();
-    std::int32_t *const werte = zugwerte.data();
+    const Nahgrenzen grenzen{schwelleZu([pa](double r) { return r < pa; }),
+                             schwelleZu([ba](double r) { return r < ba; }),
+                             schwelleZu([bqa](double r) { return r < bqa; })};
+    // Locals, not members: a store into the grid might be a store into any
+    // int member, which the compiler would then read again at every row.
+    const int breite = spalten, hoehe = zeilen;
+    const bool ringsum = periodisch;
+    const int *const ausserhalb = leerspalte.data();
 
     // Seed and shuffle value in locals for the sweep (registers): a store
     // into an int grid might otherwise be a store into either of them.
     Zufallsquelle z = Zufallsquelle::aus(saat);
-    const bool ungeprueft = z.bereit();
-    for (int x = 0; x < spalten; ++x) {
+
+    // One column. All work of a territory sits beside its draw, in one
+    // loop: the draws wait for one another, and the neighbour test and the
+    // rule fit into that wait. With radius 1, "any infected neighbour" is
+    // "any infected territory in the 3 x 3 block around it" for a healthy
+    // territory (it is not infected itself), which a window of three row
+    // flags over the three columns gives; other radii count. Both choices
+    // are compile-time ones, so that no test for them is left in the loop.
+    const auto spalte = [&](int x, auto nachbarschaftEins, auto pruefen) {
         const int *const mitte = lesen[x];
         int *const ziel = schreiben[x];
-
-        // First, without draws, whether each territory of the column has an
-        // infected neighbour: a plain loop the compiler vectorises, which
-        // keeps the work off the drawing loop below. With radius 1 a
-        // territory off the border has all eight neighbours in the grid,
-        // periodic or not, and only "any infected neighbour" decides
-        // (ereignis needs a count above 0); the border goes through nachbarn.
-        if (radius == 1 && x > 0 && x + 1 < spalten) {
-            const int *const links = lesen[x - 1];
-            const int *const rechts = lesen[x + 1];
-            flaggen[0] = randflagge(lesen, x, 0);
-            for (int y = 1; y + 1 < hoehe; ++y)
-                flaggen[y] = (links[y - 1] == infiziert) | (links[y] == infiziert)
-                             | (links[y + 1] == infiziert) | (mitte[y - 1] == infiziert)
-                             | (mitte[y + 1] == infiziert) | (rechts[y - 1] == infiziert)
-                             | (rechts[y] == infiziert) | (rechts[y + 1] == infiziert);
-            if (hoehe > 1)
-                flaggen[hoehe - 1] = randflagge(lesen, x, hoehe - 1);
-        } else if (radius == 1) {
-            for (int y = 0; y < hoehe; ++y)
-                flaggen[y] = randflagge(lesen, x, y);
-        } else {
-            for (int y = 0; y < hoehe; ++y)
-                flaggen[y] = nachbarn(lesen, x, y, infiziert);
-        }
-
-        // Then the draws alone, in sweep order, one per living territory:
-        // this loop is as short as it can be, since each draw waits for the
-        // one before. Dead territories (and edit markers) draw nothing; they
-        // lie in long runs, so the branch is well predicted.
-        for (int y = 0; y < hoehe; ++y)
-            if (static_cast<unsigned>(mitte[y]) <= infiziert)
-                werte[y] = ungeprueft ? z.ziehenUngeprueft() : z.ziehenRoh();
-
-        // Last the rules, again a loop the compiler vectorises, with masks
-        // where a branch would follow random data: healthy territories catch
-        // the infection, infected ones die, recover or stay, dead ones stay
-        // dead, and an edit marker leaves the written cell as it was.
+        // The neighbour columns; off a non-periodic grid one of healthy territories.
+        const int *const links = x > 0 ? lesen[x - 1] : ringsum ? lesen[breite - 1] : ausserhalb;
+        const int *const rechts = x + 1 < breite ? lesen[x + 1] : ringsum ? lesen[0] : ausserhalb;
+        const auto zeileInfiziert = [&](int y) {
+            return (links[y] == infiziert) | (mitte[y] == infiziert) | (rechts[y] == infiziert);
+        };
+        int davor = ringsum ? zeileInfiziert(hoehe - 1) : 0;
+        int hier = zeileInfiziert(0);
         for (int y = 0; y < hoehe; ++y) {
+            const int danach = y + 1 < hoehe ? zeileInfiziert(y + 1)
+                               : ringsum     ? zeileInfiziert(0)
+                                             : 0;
             const int zustand = mitte[y];
-            const std::int32_t w = werte[y];
-            const int angesteckt = (w < ansteckung) & (flaggen[y] > 0);
-            const int stirbt = w < sterben;
-            const int schicksal = stirbt * tot + (1 - stirbt) * (w >= sterbenOderGenesen);
-            const int neu = zustand == gesund ? angesteckt : zustand == infiziert ? schicksal : tot;
-            ziel[y] = static_cast<unsigned>(zustand) <= tot ? neu : ziel[y];
+            // Dead territories (and edit markers) draw nothing; they lie in
+            // runs, so this branch is mostly well predicted.
+            if (static_cast<unsigned>(zustand) <= infiziert) {
+                const std::int32_t w = pruefen ? z.ziehenRoh() : z.ziehenUngeprueft();
+                const int nachbar = nachbarschaftEins ? davor | hier | danach
+                                                      : nachbarn(lesen, x, y, infiziert) > 0;
+                ziel[y] = naechsterZustand(zustand, w, nachbar, grenzen);
+            } else if (zustand == tot) {
+                ziel[y] = tot; // an edit marker leaves the written cell as it was
+            }
+            davor = hier;
+            hier = danach;
         }
+    };
+    const bool ungeprueft = z.bereit();
+    for (int x = 0; x < breite; ++x) {
+        if (radius == 1 && ungeprueft)
+            spalte(x, std::true_type{}, std::false_type{});
+        else if (radius == 1)
+            spalte(x, std::true_type{}, std::true_type{});
+        else if (ungeprueft)
+            spalte(x, std::false_type{}, std::false_type{});
+        else
+            spalte(x, std::false_type{}, std::true_type{});
     }
     saat = z.ablegen();
 

@@ -132,11 +132,9 @@ private:
     Wanderparameter wanderparameter();
 
 
-    // Per row of the column being swept: any infected neighbour. Sized
-    // once here, so that the step allocates nothing.
-    std::vector<int> nachbarflaggen;
-    // Per row of that column: the table entry its draw gave (see ziehenRoh).
-    std::vector<std::int32_t> zugwerte;
+    // A column of healthy territories: the neighbour column beyond a
+    // non-periodic border. Sized once here, so that the step allocates nothing.
+    std::vector<int> leerspalte;
     // The stop bounds and the parameters they were computed for (maxdist 0
     // at first, which computes none, so the first pass fills them).
     std::vector<std::int32_t> stoppgrenzen;
@@ -149,9 +147,6 @@ private:
     bool gesaettigt = false;
 
     void zuruecksetzen(bool linieInfiziert);
-    // With radius 1: whether nachbarn(gitter, x, y, infiziert) > 0, for
-    // territories at the border.
-    int randflagge(int **gitter, int x, int y) const;
     // One walk; draws from z and returns it advanced. (Generator state by
     // value stays in registers; through a reference every draw would go
     // to memory and back.) With pruefen false the draws skip the test for

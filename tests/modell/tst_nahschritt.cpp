@@ -373,11 +373,15 @@ void TstNahschritt::randWieNachbarn_data()
     QTest::addColumn<int>("spalten");
     QTest::addColumn<int>("zeilen");
     QTest::addColumn<bool>("periodisch");
-    for (const bool periodisch : {false, true})
+    QTest::addColumn<int>("radius");
+    for (const bool periodisch : {false, true}) {
         for (const auto &groesse : {std::make_pair(1, 1), std::make_pair(1, 5), std::make_pair(5, 1),
                                     std::make_pair(2, 3), std::make_pair(3, 2), std::make_pair(5, 4)})
             QTest::addRow("%dx%d%s", groesse.first, groesse.second, periodisch ? " periodisch" : "")
-                << groesse.first << groesse.second << periodisch;
+                << groesse.first << groesse.second << periodisch << 1;
+        // A wider neighbourhood counts instead of testing the 3 x 3 block.
+        QTest::addRow("7x6 radius 2%s", periodisch ? " periodisch" : "") << 7 << 6 << periodisch << 2;
+    }
 }
 
 void TstNahschritt::randWieNachbarn()
@@ -389,11 +393,13 @@ void TstNahschritt::randWieNachbarn()
     QFETCH(int, spalten);
     QFETCH(int, zeilen);
     QFETCH(bool, periodisch);
+    QFETCH(int, radius);
 
     std::srand(4711);
     for (int fuellung = 0; fuellung < 20; ++fuellung) {
         Nahmodell n(spalten, zeilen, 24680 + fuellung);
         n.m.periodisch = periodisch;
+        n.m.radius = radius;
         n.m.p = 1;
         for (int x = 0; x < spalten; ++x)
             for (int y = 0; y < zeilen; ++y)
