@@ -457,14 +457,17 @@ Fuchsmodell::Zaehlung Fuchsmodell::zaehlen() const
 {
     Zaehlung z;
     int **const g = aktuell();
-    for (int x = 0; x < spalten; ++x)
-        for (int y = 0; y < zeilen; ++y)
-            switch (g[x][y]) {
-            case gesund: ++z.gesund; break;
-            case infiziert: ++z.infiziert; break;
-            case tot: ++z.tot; break;
-            default: break;
-            }
+    // Sums of comparisons rather than a switch: the states are mixed behind
+    // the front, where a branch per territory is mispredicted often, and
+    // the sums vectorise.
+    for (int x = 0; x < spalten; ++x) {
+        const int *const spalte = g[x];
+        for (int y = 0; y < zeilen; ++y) {
+            z.gesund += spalte[y] == gesund;
+            z.infiziert += spalte[y] == infiziert;
+            z.tot += spalte[y] == tot;
+        }
+    }
     return z;
 }
 
