@@ -309,22 +309,28 @@ Fuchsmodell::Wanderparameter Fuchsmodell::wanderparameter()
     // Each test "draw < value" of a walk as a bound on the table entry
     // behind the draw (see schwelleZu), narrowed to float where the walk
     // narrows it: integer comparisons instead of scaling every draw.
-    const double gerade = pgerade, geradeOderLinks = pgerade + plinks, vorbei = pvorbei,
-                 ende = pend;
-    Wanderparameter w;
-    // A direction component is -1 - trunc(-3 r), that is floor(3 r) - 1,
-    // which grows with r: -1 below the first bound, 0 below the second.
-    w.richtungNull = schwelleZu([](double r) { return -1 - static_cast<int>(-3.0 * r) < 0; });
-    w.richtungEins = schwelleZu([](double r) { return -1 - static_cast<int>(-3.0 * r) < 1; });
-    w.gerade = schwelleZu([gerade](double r) { return static_cast<float>(r) < gerade; });
-    // Not below w.gerade (only a negative plinks could put it there), so that
-    // the walk can add the two tests: a draw past it is past w.gerade too.
-    w.geradeOderLinks = std::max(
-        w.gerade,
-        schwelleZu([geradeOderLinks](double r) { return static_cast<float>(r) < geradeOderLinks; }));
-    w.pvorbei = schwelleZu([vorbei](double r) { return r < vorbei; });
-    w.pend = schwelleZu([ende](double r) { return r < ende; });
-    w.sicher = schwelleZu([](double r) { return r < 1.0; });
+    // Recomputed only when the probabilities change: the bisections cost
+    // a few per cent of a pass when done for every column.
+    Wanderparameter &w = wandergrenzen;
+    if (pgerade != wandergrenzenFuer.gerade || plinks != wandergrenzenFuer.links
+        || pvorbei != wandergrenzenFuer.vorbei || pend != wandergrenzenFuer.ende) {
+        wandergrenzenFuer = {pgerade, plinks, pvorbei, pend};
+        const double gerade = pgerade, geradeOderLinks = pgerade + plinks, vorbei = pvorbei,
+                     ende = pend;
+        // A direction component is -1 - trunc(-3 r), that is floor(3 r) - 1,
+        // which grows with r: -1 below the first bound, 0 below the second.
+        w.richtungNull = schwelleZu([](double r) { return -1 - static_cast<int>(-3.0 * r) < 0; });
+        w.richtungEins = schwelleZu([](double r) { return -1 - static_cast<int>(-3.0 * r) < 1; });
+        w.gerade = schwelleZu([gerade](double r) { return static_cast<float>(r) < gerade; });
+        // Not below w.gerade (only a negative plinks could put it there), so
+        // that the walk can add the two tests: a draw past it is past w.gerade too.
+        w.geradeOderLinks = std::max(w.gerade, schwelleZu([geradeOderLinks](double r) {
+                                         return static_cast<float>(r) < geradeOderLinks;
+                                     }));
+        w.pvorbei = schwelleZu([vorbei](double r) { return r < vorbei; });
+        w.pend = schwelleZu([ende](double r) { return r < ende; });
+        w.sicher = schwelleZu([](double r) { return r < 1.0; });
+    }
     w.pendeH = pendeH;
     w.pendeE = pendeE;
 

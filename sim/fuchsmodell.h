@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -130,6 +131,13 @@ private:
         bool gesaettigt;
     };
     Wanderparameter wanderparameter();
+    // The walk's bounds and the probabilities they were computed for (NaN
+    // at first, unequal to any value, so the first pass computes them).
+    Wanderparameter wandergrenzen{};
+    struct
+    {
+        double gerade, links, vorbei, ende;
+    } wandergrenzenFuer{std::nan(""), std::nan(""), std::nan(""), std::nan("")};
 
 
     // A column of healthy territories: the neighbour column beyond a

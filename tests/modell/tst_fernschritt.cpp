@@ -77,6 +77,8 @@ private slots:
     void zielregeln_data();
     void zielregeln();
     void wiederbesiedelt();
+    void geaenderteWahrscheinlichkeit_data();
+    void geaenderteWahrscheinlichkeit();
     void einfacheGenauigkeit_data();
     void einfacheGenauigkeit();
     void ohneWegHoechstensEinZiel();
@@ -339,6 +341,45 @@ void TstFernschritt::wiederbesiedelt()
 
     QCOMPARE(nachSpalte0, QStringLiteral("707777"));
     QCOMPARE(gitterLesen(m, m.aktuell()), QStringList{"000001"});
+}
+
+void TstFernschritt::geaenderteWahrscheinlichkeit_data()
+{
+    QTest::addColumn<int>("vorher");
+    QTest::addColumn<int>("nachher");
+    QTest::addColumn<QString>("erwartet");
+    QTest::newRow("0 -> 1000") << 0 << 1000 << QStringLiteral("1111");
+    QTest::newRow("1000 -> 0") << 1000 << 0 << QStringLiteral("1000");
+}
+
+void TstFernschritt::geaenderteWahrscheinlichkeit()
+{
+    // A pass with one set of infection chances, then one whose callback
+    // changes them before the first column: the walks must follow the new
+    // ones. Infected walkers from x = 0 walk straight through a row of
+    // healthy territories and leave it; each territory they pass is
+    // infected with the chance pvorbei, 0 or 1.
+    QFETCH(int, vorher);
+    QFETCH(int, nachher);
+    QFETCH(QString, erwartet);
+
+    Fuchsmodell m(4, 1, -31415);
+    m.mig = 50;
+    m.maxdist = 1000;
+    m.wanderungaendern(vorher, vorher, 0, 0, 1000, 0, 0);
+    gitterSetzen(m, m.aktuell(), {"1000"});
+    gitterSetzen(m, m.anderes(), {"1000"});
+    m.fernschritt();
+
+    gitterSetzen(m, m.aktuell(), {"1000"});
+    gitterSetzen(m, m.anderes(), {"1000"});
+    m.spaltenrueckruf = [&](const Fuchsmodell::Spaltenmeldung &meldung) {
+        if (meldung.spalte == 0)
+            m.wanderungaendern(nachher, nachher, 0, 0, 1000, 0, 0);
+        return true;
+    };
+    m.fernschritt();
+    QCOMPARE(gitterLesen(m, m.aktuell()), QStringList{erwartet});
 }
 
 void TstFernschritt::einfacheGenauigkeit_data()
