@@ -387,7 +387,10 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
     // The walker's position itself rather than its offset from the start:
     // the same tests, two registers fewer in a loop short of them.
     int zx = x, zy = y;
-    int n = 0;
+    // The stop bounds of step n, advanced by one pair per step; the step
+    // number itself is needed only past the table.
+    const std::int32_t *grenze = w.stoppgrenzen;
+    const std::int32_t *const grenzenEnde = w.stoppgrenzen + 2 * w.stopplaenge;
     bool stopp = false;
     do {
         const std::int32_t t = ziehen();
@@ -418,12 +421,13 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
             stopp = true; // left the grid: touches nothing
         } else {
             const int ziel = lesen[zx][zy];
-            if (__builtin_expect(n < w.stopplaenge, 1)) {
-                stopp = u < w.stoppgrenzen[2 * n + (ziel == tot)];
+            if (__builtin_expect(grenze < grenzenEnde, 1)) {
+                stopp = u < grenze[ziel == tot];
             } else if (w.gesaettigt) {
                 stopp = true; // u < m for every draw from here on
             } else {
-                const double strecke = static_cast<double>(n) / w.maxdist;
+                const auto n = static_cast<double>((grenze - w.stoppgrenzen) / 2);
+                const double strecke = n / w.maxdist;
                 const double m = (ziel == tot) ? strecke * 0.8 + w.pendeE : strecke * 0.35 + w.pendeH;
                 stopp = static_cast<float>(zufallsdetail::ausgabe(u)) < m;
             }
@@ -454,7 +458,7 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
                 }
             }
         }
-        ++n;
+        grenze += 2;
     } while (!stopp);
     return z;
 }

@@ -78,6 +78,7 @@ private slots:
     void zielregeln();
     void wiederbesiedelt();
     void geaenderteWahrscheinlichkeit_data();
+    void langerWeg();
     void geaenderteWahrscheinlichkeit();
     void einfacheGenauigkeit_data();
     void einfacheGenauigkeit();
@@ -380,6 +381,54 @@ void TstFernschritt::geaenderteWahrscheinlichkeit()
     };
     m.fernschritt();
     QCOMPARE(gitterLesen(m, m.aktuell()), QStringList{erwartet});
+}
+
+void TstFernschritt::langerWeg()
+{
+    // Walks of thousands of steps, longer than the stop chances the model
+    // keeps precomputed: on an all-healthy 4 x 4 torus every walker goes
+    // straight and stops with the chance n / maxdist * 0.35 at step n.
+    // Column 0 alone runs; its four walkers are replayed draw by draw, from
+    // a table set up before, as in a running program.
+    const int maxdist = 10'000'000;
+    const auto nachspielen = [&](std::int32_t s, int &laengste) {
+        laengste = 0;
+        for (int y = 0; y < 4; ++y) {
+            richtungZiehen(s);
+            int n = 0;
+            for (bool stopp = false; !stopp; ++n) {
+                zufall(&s);
+                zufall(&s);
+                const double strecke = static_cast<double>(n) / maxdist;
+                stopp = static_cast<float>(zufall(&s)) < strecke * 0.35;
+            }
+            laengste = std::max(laengste, n);
+        }
+        return s;
+    };
+    const auto tabelleAnlegen = [](std::int32_t saat) {
+        std::int32_t s = -saat;
+        zufall(&s);
+        return s;
+    };
+
+    std::int32_t saat = 1;
+    int laengste = 0;
+    while (nachspielen(tabelleAnlegen(saat), laengste), laengste < 6000 && saat < 100)
+        ++saat;
+    QVERIFY(laengste >= 6000);
+
+    Fuchsmodell m(4, 4, tabelleAnlegen(saat));
+    m.periodisch = true;
+    m.mig = 1;
+    m.maxdist = maxdist;
+    m.wanderungaendern(0, 0, 0, 0, 1000, 0, 0);
+    gitterSetzen(m, m.aktuell(), einheitlich(4, 4, '0'));
+    gitterSetzen(m, m.anderes(), einheitlich(4, 4, '7'));
+    m.spaltenrueckruf = [](const Fuchsmodell::Spaltenmeldung &meldung) { return meldung.spalte == 0; };
+    m.fernschritt();
+
+    QCOMPARE(m.saat, nachspielen(tabelleAnlegen(saat), laengste));
 }
 
 void TstFernschritt::einfacheGenauigkeit_data()
