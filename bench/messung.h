@@ -88,8 +88,10 @@ public:
     void ReportRuns(const std::vector<Run> &laeufe) override
     {
         ConsoleReporter::ReportRuns(laeufe);
+        // The coefficient of variation is a percentage, not a time: it stays
+        // in the console output above and out of the table.
         for (const Run &lauf : laeufe)
-            if (!lauf.error_occurred)
+            if (!lauf.error_occurred && lauf.aggregate_name != "cv")
                 zeilen.push_back(lauf);
     }
 
