@@ -260,22 +260,29 @@ void Fuchsmodell::fernschritt()
         // Once the table is set up (always, but for the very first draws of a
         // process) the walks draw without testing for it.
         const bool ungeprueft = z.bereit();
-        // The boundary as a compile-time choice per column, so that its test
-        // leaves the step loop (a flag read from memory at every step).
-        const auto spalte = [&](auto pruefen, auto ringsum) {
+        // The boundary and whether walkers affect what they pass as
+        // compile-time choices per column, so that their tests leave the step
+        // loop (flags read from memory at every step).
+        const auto spalte = [&](auto pruefen, auto ringsum, auto wegmit) {
             for (int y = 0; y < zeilen; ++y)
                 for (int k = 0; k < anzahl; ++k)
-                    z = wanderung<decltype(pruefen)::value, decltype(ringsum)::value>(
-                        lesen, schreiben, x, y, w, z);
+                    z = wanderung<decltype(pruefen)::value, decltype(ringsum)::value,
+                                  decltype(wegmit)::value>(lesen, schreiben, x, y, w, z);
+        };
+        const auto mitWegmit = [&](auto pruefen, auto ringsum) {
+            if (w.wegmit)
+                spalte(pruefen, ringsum, std::true_type{});
+            else
+                spalte(pruefen, ringsum, std::false_type{});
         };
         if (ungeprueft && periodisch)
-            spalte(std::false_type{}, std::true_type{});
+            mitWegmit(std::false_type{}, std::true_type{});
         else if (ungeprueft)
-            spalte(std::false_type{}, std::false_type{});
+            mitWegmit(std::false_type{}, std::false_type{});
         else if (periodisch)
-            spalte(std::true_type{}, std::true_type{});
+            mitWegmit(std::true_type{}, std::true_type{});
         else
-            spalte(std::true_type{}, std::false_type{});
+            mitWegmit(std::true_type{}, std::false_type{});
         saat = z.ablegen();
     }
 }
@@ -362,7 +369,7 @@ Fuchsmodell::Wanderparameter Fuchsmodell::wanderparameter()
 }
 
 // Inlined into the column loop: a call per walk costs as much as a draw or two.
-template <bool pruefen, bool ringsum>
+template <bool pruefen, bool ringsum, bool wegmit>
 __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
                                      const Wanderparameter &w, Zufallsquelle z)
 {
@@ -431,7 +438,7 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
                 const double m = (ziel == tot) ? strecke * 0.8 + w.pendeE : strecke * 0.35 + w.pendeH;
                 stopp = static_cast<float>(zufallsdetail::ausgabe(u)) < m;
             }
-            if (stopp || w.wegmit) {
+            if (stopp || wegmit) {
                 int &feld = schreiben[zx][zy];
                 const bool traegt = zustand == infiziert; // a marker start walks as healthy
                 switch (ziel) {

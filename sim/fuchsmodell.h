@@ -158,8 +158,9 @@ private:
     // One walk; draws from z and returns it advanced. (Generator state by
     // value stays in registers; through a reference every draw would go
     // to memory and back.) With pruefen false the draws skip the test for
-    // a table to set up (Zufallsquelle::bereit); ringsum is the periodic boundary.
-    template <bool pruefen, bool ringsum>
+    // a table to set up (Zufallsquelle::bereit); ringsum is the periodic
+    // boundary, wegmit whether the territories passed are affected.
+    template <bool pruefen, bool ringsum, bool wegmit>
     Zufallsquelle wanderung(int **lesen, int **schreiben, int x, int y, const Wanderparameter &w,
                             Zufallsquelle z);
 };
