@@ -394,10 +394,11 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
     // The walker's position itself rather than its offset from the start:
     // the same tests, two registers fewer in a loop short of them.
     int zx = x, zy = y;
-    // The stop bounds of step n, advanced by one pair per step; the step
-    // number itself is needed only past the table.
+    // The stop bounds of the step, advanced by one pair per step while the
+    // table lasts; the step number itself is needed only past it.
     const std::int32_t *grenze = w.stoppgrenzen;
     const std::int32_t *const grenzenEnde = w.stoppgrenzen + 2 * w.stopplaenge;
+    int jenseits = 0; // steps past the table
     bool stopp = false;
     do {
         const std::int32_t t = ziehen();
@@ -430,11 +431,12 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
             const int ziel = lesen[zx][zy];
             if (__builtin_expect(grenze < grenzenEnde, 1)) {
                 stopp = u < grenze[ziel == tot];
+                grenze += 2;
             } else if (w.gesaettigt) {
                 stopp = true; // u < m for every draw from here on
             } else {
-                const auto n = static_cast<double>((grenze - w.stoppgrenzen) / 2);
-                const double strecke = n / w.maxdist;
+                const int n = w.stopplaenge + jenseits++;
+                const double strecke = static_cast<double>(n) / w.maxdist;
                 const double m = (ziel == tot) ? strecke * 0.8 + w.pendeE : strecke * 0.35 + w.pendeH;
                 stopp = static_cast<float>(zufallsdetail::ausgabe(u)) < m;
             }
@@ -465,7 +467,6 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
                 }
             }
         }
-        grenze += 2;
     } while (!stopp);
     return z;
 }
