@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -385,50 +387,48 @@ void TstFernschritt::geaenderteWahrscheinlichkeit()
 
 void TstFernschritt::langerWeg()
 {
-    // Walks of thousands of steps, longer than the stop chances the model
-    // keeps precomputed: on an all-healthy 4 x 4 torus every walker goes
-    // straight and stops with the chance n / maxdist * 0.35 at step n.
-    // Column 0 alone runs; its four walkers are replayed draw by draw, from
-    // a table set up before, as in a running program.
-    const int maxdist = 10'000'000;
-    const auto nachspielen = [&](std::int32_t s, int &laengste) {
-        laengste = 0;
-        for (int y = 0; y < 4; ++y) {
+    // Walks longer than the stop chances the model keeps precomputed (a few
+    // thousand steps): on an all-healthy 4 x 4 torus every walker goes
+    // straight, and the stop chance n / maxdist * 0.35 + pendeH stays below
+    // 0 for 4096 steps, then grows by 0.035 a step, so that a step counted
+    // wrongly shows. Column 0 alone runs; its walkers are replayed draw by
+    // draw, from a table set up before, as in a running program.
+    const int maxdist = 10, mig = 4;
+    const double pendeH = -143370 * 0.001;
+    const auto nachspielen = [&](std::int32_t s, int &kuerzeste) {
+        kuerzeste = INT_MAX;
+        for (int walker = 0; walker < 4 * mig; ++walker) {
             richtungZiehen(s);
             int n = 0;
             for (bool stopp = false; !stopp; ++n) {
                 zufall(&s);
                 zufall(&s);
                 const double strecke = static_cast<double>(n) / maxdist;
-                stopp = static_cast<float>(zufall(&s)) < strecke * 0.35;
+                stopp = static_cast<float>(zufall(&s)) < strecke * 0.35 + pendeH;
             }
-            laengste = std::max(laengste, n);
+            kuerzeste = std::min(kuerzeste, n);
         }
         return s;
     };
-    const auto tabelleAnlegen = [](std::int32_t saat) {
-        std::int32_t s = -saat;
+    const auto tabelleAnlegen = [] {
+        std::int32_t s = -2718;
         zufall(&s);
         return s;
     };
 
-    std::int32_t saat = 1;
-    int laengste = 0;
-    while (nachspielen(tabelleAnlegen(saat), laengste), laengste < 6000 && saat < 100)
-        ++saat;
-    QVERIFY(laengste >= 6000);
-
-    Fuchsmodell m(4, 4, tabelleAnlegen(saat));
+    Fuchsmodell m(4, 4, tabelleAnlegen());
     m.periodisch = true;
-    m.mig = 1;
+    m.mig = mig;
     m.maxdist = maxdist;
-    m.wanderungaendern(0, 0, 0, 0, 1000, 0, 0);
+    m.wanderungaendern(0, 0, 0, 0, 1000, -143370, 0);
     gitterSetzen(m, m.aktuell(), einheitlich(4, 4, '0'));
     gitterSetzen(m, m.anderes(), einheitlich(4, 4, '7'));
     m.spaltenrueckruf = [](const Fuchsmodell::Spaltenmeldung &meldung) { return meldung.spalte == 0; };
     m.fernschritt();
 
-    QCOMPARE(m.saat, nachspielen(tabelleAnlegen(saat), laengste));
+    int kuerzeste = 0;
+    QCOMPARE(m.saat, nachspielen(tabelleAnlegen(), kuerzeste));
+    QVERIFY(kuerzeste > 4096);
 }
 
 void TstFernschritt::einfacheGenauigkeit_data()
