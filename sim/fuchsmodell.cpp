@@ -132,6 +132,18 @@ int Fuchsmodell::uebergang(double tod, double genesung)
 
 namespace {
 
+// Calls f with b as a compile-time constant, std::true_type or
+// std::false_type: a run-time choice made once per column, so that the
+// loop inside f holds no test for it.
+template <typename F>
+void alsKonstante(bool b, F &&f)
+{
+    if (b)
+        f(std::true_type{});
+    else
+        f(std::false_type{});
+}
+
 // The local rule's probabilities as bounds on the table entry behind a draw
 // (see schwelleZu): a territory's fate is a few integer comparisons.
 struct Nahgrenzen
@@ -211,17 +223,11 @@ void Fuchsmodell::nahschritt()
             hier = danach;
         }
     };
-    const bool ungeprueft = z.bereit();
-    for (int x = 0; x < breite; ++x) {
-        if (radius == 1 && ungeprueft)
-            spalte(x, std::true_type{}, std::false_type{});
-        else if (radius == 1)
-            spalte(x, std::true_type{}, std::true_type{});
-        else if (ungeprueft)
-            spalte(x, std::false_type{}, std::false_type{});
-        else
-            spalte(x, std::false_type{}, std::true_type{});
-    }
+    const bool mitPruefung = !z.bereit();
+    for (int x = 0; x < breite; ++x)
+        alsKonstante(radius == 1, [&](auto nachbarschaftEins) {
+            alsKonstante(mitPruefung, [&](auto pruefen) { spalte(x, nachbarschaftEins, pruefen); });
+        });
     saat = z.ablegen();
 
     // A period of 0 can only come from a caller that bypasses the controls;
@@ -259,7 +265,7 @@ void Fuchsmodell::fernschritt()
         Zufallsquelle z = Zufallsquelle::aus(saat);
         // Once the table is set up (always, but for the very first draws of a
         // process) the walks draw without testing for it.
-        const bool ungeprueft = z.bereit();
+        const bool mitPruefung = !z.bereit();
         // The boundary and whether walkers affect what they pass as
         // compile-time choices per column, so that their tests leave the step
         // loop (flags read from memory at every step).
@@ -269,20 +275,11 @@ void Fuchsmodell::fernschritt()
                     z = wanderung<decltype(pruefen)::value, decltype(ringsum)::value,
                                   decltype(wegmit)::value>(lesen, schreiben, x, y, w, z);
         };
-        const auto mitWegmit = [&](auto pruefen, auto ringsum) {
-            if (w.wegmit)
-                spalte(pruefen, ringsum, std::true_type{});
-            else
-                spalte(pruefen, ringsum, std::false_type{});
-        };
-        if (ungeprueft && periodisch)
-            mitWegmit(std::false_type{}, std::true_type{});
-        else if (ungeprueft)
-            mitWegmit(std::false_type{}, std::false_type{});
-        else if (periodisch)
-            mitWegmit(std::true_type{}, std::true_type{});
-        else
-            mitWegmit(std::true_type{}, std::false_type{});
+        alsKonstante(mitPruefung, [&](auto pruefen) {
+            alsKonstante(periodisch, [&](auto ringsum) {
+                alsKonstante(w.wegmit, [&](auto wegmit) { spalte(pruefen, ringsum, wegmit); });
+            });
+        });
         saat = z.ablegen();
     }
 }
