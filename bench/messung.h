@@ -47,20 +47,31 @@ inline double &blankeNsProZug()
     return ns;
 }
 
+// A generator state after its first draw: the table set up, so that
+// ziehenUngeprueft() may draw from it.
+inline Zufallszustand eingerichteterGenerator()
+{
+    Zufallszustand g;
+    g.saat = -12345;
+    Zufallsquelle z = Zufallsquelle::aus(g);
+    z.ziehen();
+    z.ablegen(g);
+    return g;
+}
+
 inline double blankeNsProZugMessen()
 {
     if (blankeNsProZug() > 0)
         return blankeNsProZug();
-    std::int32_t s = 12345;
-    zufall(&s);
+    Zufallszustand g = eingerichteterGenerator();
     double beste = 1e30;
     for (int wiederholung = 0; wiederholung < 5; ++wiederholung) {
         const auto start = Uhr::now();
         // The fastest path, as in the generator benchmark.
-        Zufallsquelle z = Zufallsquelle::aus(s);
+        Zufallsquelle z = Zufallsquelle::aus(g);
         for (int i = 0; i < 2'000'000; ++i)
             benchmark::DoNotOptimize(z.ziehenUngeprueft());
-        s = z.ablegen();
+        z.ablegen(g);
         beste = std::min(beste, sekundenSeit(start) * 1e9 / 2'000'000);
     }
     return blankeNsProZug() = beste;

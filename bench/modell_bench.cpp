@@ -28,14 +28,13 @@ void voreinstellen(Fuchsmodell &m)
     m.fern = true;
 }
 
-// Grids, selector and seed of a model, to start every iteration from the
-// same state. (The shuffle table is process-wide and goes on regardless, so
-// the draws differ between iterations, but not their number.)
+// Grids, selector and generator of a model, to start every iteration from
+// the same state, with the same draws.
 class Zustand
 {
 public:
     explicit Zustand(const Fuchsmodell &m)
-        : a(zellen(m)), b(zellen(m)), aistaktuell(m.aistaktuell), saat(m.saat)
+        : a(zellen(m)), b(zellen(m)), aistaktuell(m.aistaktuell), generator(m.generator)
     {
         std::memcpy(a.data(), &m.gitterA[0][0], a.size() * sizeof(int));
         std::memcpy(b.data(), &m.gitterB[0][0], b.size() * sizeof(int));
@@ -46,7 +45,7 @@ public:
         std::memcpy(&m.gitterA[0][0], a.data(), a.size() * sizeof(int));
         std::memcpy(&m.gitterB[0][0], b.data(), b.size() * sizeof(int));
         m.aistaktuell = aistaktuell;
-        m.saat = saat;
+        m.generator = generator;
     }
 
 private:
@@ -58,7 +57,7 @@ private:
 
     std::vector<int> a, b;
     bool aistaktuell;
-    std::int32_t saat;
+    Zufallszustand generator;
 };
 
 // A model in the middle of an epidemic: 40 steps from the infected line,
@@ -75,9 +74,8 @@ void mitteDerEpidemie(Fuchsmodell &m)
 void zufallBlank(benchmark::State &st)
 {
     constexpr int block = 10'000;
-    std::int32_t s = 12345;
-    zufall(&s);
-    if (!Zufallsquelle::aus(s).bereit()) {
+    Zufallszustand g = messung::eingerichteterGenerator();
+    if (!Zufallsquelle::aus(g).bereit()) {
         st.SkipWithError("generator not set up");
         return;
     }
@@ -87,10 +85,10 @@ void zufallBlank(benchmark::State &st)
         // The model's own fastest path, so that the factors compare its
         // overhead with draws taken one after the other as fast as can be.
         // (The table is set up, so bereit() holds: the draws need no test.)
-        Zufallsquelle z = Zufallsquelle::aus(s);
+        Zufallsquelle z = Zufallsquelle::aus(g);
         for (int i = 0; i < block; ++i)
             benchmark::DoNotOptimize(z.ziehenUngeprueft());
-        s = z.ablegen();
+        z.ablegen(g);
         const double t = messung::sekundenSeit(start);
         st.SetIterationTime(t);
         sekunden += t;
@@ -112,7 +110,7 @@ double messen(benchmark::State &st, Fuchsmodell &m, Vorbereitung vorbereiten, Ar
     std::uint64_t allok = 0;
     for (auto _ : st) {
         vorbereiten();
-        const std::int32_t vorher = m.saat;
+        const std::int32_t vorher = m.generator.saat;
         const std::uint64_t allokVorher = messung::allokationen();
         const auto start = Uhr::now();
         arbeit();
@@ -120,7 +118,7 @@ double messen(benchmark::State &st, Fuchsmodell &m, Vorbereitung vorbereiten, Ar
         allok += messung::allokationen() - allokVorher;
         st.SetIterationTime(t);
         sekunden += t;
-        zuege += messung::zuege(vorher, m.saat);
+        zuege += messung::zuege(vorher, m.generator.saat);
     }
     messung::zugzaehler(st, sekunden, zuege, allok);
     return sekunden;
@@ -153,7 +151,7 @@ void lauf120(benchmark::State &st)
     constexpr int schritte = 120;
     Fuchsmodell m(spalten, zeilen, -1765000000);
     voreinstellen(m);
-    zufall(&m.saat);
+    m.uebergang(0, 0); // sets the generator up, as a run's first draw would
     const double sekunden = messen(st, m, [&m] { m.besetzen2(); }, [&m] {
         for (int i = 0; i < schritte; ++i) {
             m.schritt();

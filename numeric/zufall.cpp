@@ -1,23 +1,38 @@
 #include "zufall.h"
 
+#include <algorithm>
+#include <iterator>
 #include <climits>
 
 namespace zufallsdetail {
 
-std::int32_t mischtabelle[tabellengroesse];
-std::int32_t mischwert = 0;
+Zufallszustand prozesszustand;
 
-std::int32_t mischtabelleAnlegen(std::int32_t saat)
+std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle, std::int32_t &misch)
 {
     // INT_MIN has no positive counterpart; like any seed below 1 it starts from 1.
     saat = (saat < 0 && saat != INT_MIN) ? -saat : 1;
     for (int j = tabellengroesse + 7; j >= 0; --j) {
         saat = schritt(saat);
         if (j < tabellengroesse)
-            mischtabelle[j] = saat;
+            tabelle[j] = saat;
     }
-    mischwert = mischtabelle[0];
+    misch = tabelle[0];
     return saat;
 }
 
 } // namespace zufallsdetail
+
+bool Zufallszustand::gueltig() const
+{
+    const auto istNull = [](std::int32_t w) { return w == 0; };
+    const auto istSaat = [](std::int32_t w) { return w >= 1 && w < zufallsdetail::modul; };
+    if (saat <= 0 && misch == 0 && std::all_of(std::begin(tabelle), std::end(tabelle), istNull))
+        return true;
+    return istSaat(saat) && istSaat(misch) && std::all_of(std::begin(tabelle), std::end(tabelle), istSaat);
+}
+
+bool Zufallszustand::operator==(const Zufallszustand &o) const
+{
+    return saat == o.saat && misch == o.misch && std::equal(std::begin(tabelle), std::end(tabelle), o.tabelle);
+}

@@ -8,8 +8,9 @@
 // and advances *saat. A seed of 0 or below (re)initialises the shuffle
 // table from its absolute value (from 1 for 0).
 //
-// The shuffle table is one per process and shared by every caller: all
-// seeds draw from one interleaved stream. Not thread-safe.
+// The shuffle table of this free function is one per process and shared by
+// every caller: all seeds draw from one interleaved stream. Not thread-safe.
+// The model draws from a Zufallszustand of its own instead.
 //
 // The draw itself is inline below: the model calls it up to 10^7 times a
 // pass, and a call out of line costs as much as the draw.
@@ -51,14 +52,37 @@ constexpr std::uint32_t slotteiler = 1 + (modul - 1) / tabellengroesse; // 2^26
 constexpr double skala = 1.0 / modul;
 constexpr double obergrenze = 0.99999988079071044921875; // 1 - 2^-23, nearest float below 1 - 1.2e-7
 
-// The process-wide shuffle state; zero until the first draw.
-extern std::int32_t mischtabelle[tabellengroesse];
-extern std::int32_t mischwert;
+} // namespace zufallsdetail
+
+// The generator's whole state: the seed word, the shuffle table and the
+// table value drawn last. A model owns one, so that it can be saved,
+// restored and copied, and several models can draw side by side.
+//
+// A state is either not yet set up (seed word <= 0, table and last value
+// all 0: the next draw sets the table up from the seed) or set up (seed
+// word, every entry and the last value in 1 .. 2^31 - 2); no draw leads
+// anywhere else.
+struct Zufallszustand
+{
+    std::int32_t saat = 0;
+    std::int32_t tabelle[zufallsdetail::tabellengroesse] = {};
+    std::int32_t misch = 0;
+
+    bool gueltig() const;
+    bool operator==(const Zufallszustand &o) const;
+    bool operator!=(const Zufallszustand &o) const { return !(*this == o); }
+};
+
+namespace zufallsdetail {
+
+// The state behind the free zufall(): one per process, shared by every
+// caller of it (its seed word is unused: the caller owns the seed).
+extern Zufallszustand prozesszustand;
 
 // Sets the table up from the seed and returns the seed after it (out of
-// line: it runs once per process; by value, so that a caller's seed can
+// line: it runs once per state; by value, so that a caller's seed can
 // stay in a register).
-std::int32_t mischtabelleAnlegen(std::int32_t saat);
+std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle, std::int32_t &misch);
 
 } // namespace zufallsdetail
 
@@ -92,25 +116,23 @@ std::int32_t schwelleZu(Test unter)
     return static_cast<std::int32_t>(oben);
 }
 
-// The generator's state for a run of draws with nothing else drawing in
-// between: the seed and the last table value as plain locals, which the
-// compiler keeps in registers (the global mischwert must be reloaded and
-// stored around every draw and every store into an int grid, which might
-// alias it). The table stays the process-wide one. ablegen() hands the
-// state back; call it before anything else may draw (a callback, a return).
-// Every draw gives exactly what zufall() would give.
+// A generator state taken out for a run of draws with nothing else drawing
+// in between: the seed and the last table value as plain locals, which the
+// compiler keeps in registers (in memory they must be reloaded and stored
+// around every draw and every store into an int grid, which might alias
+// them); the table stays where it is. ablegen() hands the state back; call
+// it before anything else may draw (a callback, a return).
 struct Zufallsquelle
 {
     std::int32_t saat;
     std::int32_t misch;
+    std::int32_t *tabelle;
 
-    static Zufallsquelle aus(std::int32_t saat) { return {saat, zufallsdetail::mischwert}; }
-
-    // Stores the shuffle state back and returns the caller's seed.
-    std::int32_t ablegen() const
+    static Zufallsquelle aus(Zufallszustand &z) { return {z.saat, z.misch, z.tabelle}; }
+    void ablegen(Zufallszustand &z) const
     {
-        zufallsdetail::mischwert = misch;
-        return saat;
+        z.saat = saat;
+        z.misch = misch;
     }
 
     double ziehen() { return zufallsdetail::ausgabe(ziehenRoh()); }
@@ -131,8 +153,8 @@ struct Zufallsquelle
     {
         using namespace zufallsdetail;
         bool ja = saat >= 1 && saat < modul && misch != 0;
-        for (std::int32_t eintrag : mischtabelle)
-            ja = ja && eintrag != 0;
+        for (int j = 0; j < tabellengroesse; ++j)
+            ja = ja && tabelle[j] != 0;
         return ja;
     }
 
@@ -145,23 +167,21 @@ struct Zufallsquelle
         saat = schritt(saat);
         // Table entries are seeds, 1 .. 2^31 - 2: unsigned division is a shift.
         const auto j = static_cast<std::uint32_t>(misch) / slotteiler;
-        misch = mischtabelle[j];
-        mischtabelle[j] = saat;
+        misch = tabelle[j];
+        tabelle[j] = saat;
         return misch;
     }
 
 private:
-    void anlegen()
-    {
-        saat = zufallsdetail::mischtabelleAnlegen(saat);
-        misch = zufallsdetail::mischwert;
-    }
+    void anlegen() { saat = zufallsdetail::mischtabelleAnlegen(saat, tabelle, misch); }
 };
 
 inline double zufall(std::int32_t *saat)
 {
-    Zufallsquelle z = Zufallsquelle::aus(*saat);
+    Zufallszustand &p = zufallsdetail::prozesszustand;
+    Zufallsquelle z{*saat, p.misch, p.tabelle};
     const double r = z.ziehen();
-    *saat = z.ablegen();
+    p.misch = z.misch;
+    *saat = z.saat;
     return r;
 }

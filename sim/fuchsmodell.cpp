@@ -8,9 +8,10 @@
 #include <type_traits>
 
 Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
-    : spalten(spalten_), zeilen(zeilen_), saat(saat_),
+    : spalten(spalten_), zeilen(zeilen_),
       leerspalte(static_cast<std::size_t>(zeilen_), gesund), stoppgrenzen(2 * 4096)
 {
+    generator.saat = saat_;
     wanderungaendern(100, 700, 250, 250, 500, 50, 200);
     radius = 1;
     gitterA = matrix(0, spalten - 1, 0, zeilen - 1);
@@ -121,13 +122,18 @@ inline int uebergangBei(double r, double tod, double genesung)
 
 int Fuchsmodell::ereignis(int anzahl, double wahrscheinlichkeit)
 {
-    const double r = zufall(&saat); // drawn whatever the count
+    Zufallsquelle z = Zufallsquelle::aus(generator);
+    const double r = z.ziehen(); // drawn whatever the count
+    z.ablegen(generator);
     return ereignisBei(r, anzahl, wahrscheinlichkeit);
 }
 
 int Fuchsmodell::uebergang(double tod, double genesung)
 {
-    return uebergangBei(zufall(&saat), tod, genesung);
+    Zufallsquelle z = Zufallsquelle::aus(generator);
+    const double r = z.ziehen();
+    z.ablegen(generator);
+    return uebergangBei(r, tod, genesung);
 }
 
 namespace {
@@ -184,7 +190,7 @@ void Fuchsmodell::nahschritt()
 
     // Seed and shuffle value in locals for the sweep (registers): a store
     // into an int grid might otherwise be a store into either of them.
-    Zufallsquelle z = Zufallsquelle::aus(saat);
+    Zufallsquelle z = Zufallsquelle::aus(generator);
 
     // One column. All work of a territory sits beside its draw, in one
     // loop: the draws wait for one another, and the neighbour test and the
@@ -228,7 +234,7 @@ void Fuchsmodell::nahschritt()
         alsKonstante(radius == 1, [&](auto nachbarschaftEins) {
             alsKonstante(mitPruefung, [&](auto pruefen) { spalte(x, nachbarschaftEins, pruefen); });
         });
-    saat = z.ablegen();
+    z.ablegen(generator);
 
     // A period of 0 can only come from a caller that bypasses the controls;
     // it means "never" rather than a division by zero.
@@ -262,7 +268,7 @@ void Fuchsmodell::fernschritt()
         // afresh for this column, and hand the seed back before the next one.
         const Wanderparameter w = wanderparameter();
         const int anzahl = mig;
-        Zufallsquelle z = Zufallsquelle::aus(saat);
+        Zufallsquelle z = Zufallsquelle::aus(generator);
         // Once the table is set up (always, but for the very first draws of a
         // process) the walks draw without testing for it.
         const bool mitPruefung = !z.bereit();
@@ -280,7 +286,7 @@ void Fuchsmodell::fernschritt()
                 alsKonstante(w.wegmit, [&](auto wegmit) { spalte(pruefen, ringsum, wegmit); });
             });
         });
-        saat = z.ablegen();
+        z.ablegen(generator);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <vector>
 
-struct Zufallsquelle;
+#include "zufall.h"
 
 // The rabies model without any screen: two grids of territory states, every
 // parameter, the step counter and the random seed, the local step and the
@@ -14,8 +14,9 @@ struct Zufallsquelle;
 // the same object, so both produce the same grids from the same seed.
 //
 // Territory states: 0 healthy, 1 infected, 2 dead. Grids are indexed
-// [x][y], x in 0 .. spalten-1, y in 0 .. zeilen-1. Every random draw goes
-// through zufall(&saat); the number and order of draws are part of the rules.
+// [x][y], x in 0 .. spalten-1, y in 0 .. zeilen-1. Every random draw comes
+// from the model's own generator state; the number and order of draws are
+// part of the rules.
 class Fuchsmodell
 {
 public:
@@ -39,6 +40,7 @@ public:
         int gesund = 0, infiziert = 0, tot = 0;
     };
 
+    // saat is the generator's seed word; a fresh run's is minus its seed number.
     Fuchsmodell(int spalten, int zeilen, std::int32_t saat);
 
     // The seed number of a start at calendar second `sekunde`: the second
@@ -108,7 +110,8 @@ public:
 
     int **gitterA = nullptr;
     int **gitterB = nullptr;
-    std::int32_t saat;
+    // The generator's whole state; not set up until the first draw.
+    Zufallszustand generator;
 
     // Told at the start of every column of the long-range pass; may be empty.
     Spaltenrueckruf spaltenrueckruf;

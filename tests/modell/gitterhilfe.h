@@ -46,9 +46,22 @@ inline std::int32_t nachSchritten(std::int32_t saat, long k)
     return saat;
 }
 
-// Sets up the process-wide shuffle table, so a positive seed only steps.
-inline void tabelleEinrichten()
+// A generator after its first draw from seed word saatwort: the table set
+// up, so that from then on every draw is one plain step of the seed.
+inline Zufallszustand eingerichtet(std::int32_t saatwort)
 {
-    std::int32_t s = -20240501;
-    zufall(&s);
+    Zufallszustand g;
+    g.saat = saatwort;
+    Zufallsquelle z = Zufallsquelle::aus(g);
+    z.ziehen();
+    z.ablegen(g);
+    return g;
+}
+
+// Sets the model's generator up and gives it the seed word saat, so that a
+// positive seed only steps.
+inline void tabelleEinrichten(Fuchsmodell &m, std::int32_t saat)
+{
+    m.generator = eingerichtet(-20240501);
+    m.generator.saat = saat;
 }

@@ -195,7 +195,7 @@ void TstFernschritt::ersterSchrittHaelt()
     QVERIFY(!m.aistaktuell);
     QCOMPARE(gitterLesen(m, m.gitterB), erwartet);
     QCOMPARE(gitterLesen(m, m.gitterA), lesen);
-    QCOMPARE(m.saat, s);
+    QCOMPARE(m.generator.saat, s);
     QList<int> spaltenErwartet;
     for (int x = 0; x < (bisSpalte < 0 ? spalten : bisSpalte + 1); ++x)
         spaltenErwartet << x;
@@ -234,10 +234,10 @@ void TstFernschritt::geradeLinie()
         if (rechts == 0) {
             QVERIFY(beschrieben(gitter) > 0);
             ergebnis = gitter;
-            saatDanach = m.saat;
+            saatDanach = m.generator.saat;
         } else {
             QCOMPARE(gitter, ergebnis);
-            QCOMPARE(m.saat, saatDanach);
+            QCOMPARE(m.generator.saat, saatDanach);
         }
     }
 }
@@ -416,7 +416,8 @@ void TstFernschritt::langerWeg()
         return s;
     };
 
-    Fuchsmodell m(4, 4, tabelleAnlegen());
+    Fuchsmodell m(4, 4, 0);
+    m.generator = eingerichtet(-2718);
     m.periodisch = true;
     m.mig = mig;
     m.maxdist = maxdist;
@@ -427,7 +428,7 @@ void TstFernschritt::langerWeg()
     m.fernschritt();
 
     int kuerzeste = 0;
-    QCOMPARE(m.saat, nachspielen(tabelleAnlegen(), kuerzeste));
+    QCOMPARE(m.generator.saat, nachspielen(tabelleAnlegen(), kuerzeste));
     QVERIFY(kuerzeste > 4096);
 }
 

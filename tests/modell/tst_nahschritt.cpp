@@ -145,7 +145,7 @@ void TstNahschritt::schwellen()
 
     QCOMPARE(n.m.gitterB[0][0], ecke);
     QCOMPARE(n.m.gitterB[1][1], mitte);
-    QCOMPARE(n.m.saat, s);
+    QCOMPARE(n.m.generator.saat, s);
 }
 
 void TstNahschritt::ringe_data()
@@ -264,9 +264,9 @@ void TstNahschritt::nachbarn()
     Nahmodell n(5, 4);
     gitterSetzen(n.m, n.m.gitterA, gitter);
     n.m.periodisch = periodisch;
-    const std::int32_t saat = n.m.saat;
+    const std::int32_t saat = n.m.generator.saat;
     QCOMPARE(n.m.nachbarn(n.m.gitterA, x, y, zustand), anzahl);
-    QCOMPARE(n.m.saat, saat);
+    QCOMPARE(n.m.generator.saat, saat);
 }
 
 void TstNahschritt::ziehungen_data()
@@ -287,8 +287,8 @@ void TstNahschritt::ziehungen()
     QFETCH(QStringList, gitter);
     QFETCH(int, anzahl);
 
-    tabelleEinrichten();
     Nahmodell n(5, 4, 987654321);
+    tabelleEinrichten(n.m, 987654321);
     n.m.ansteckenaendern(400);
     n.m.sterbenaendern(800);
     n.m.genesenaendern(150);
@@ -296,7 +296,7 @@ void TstNahschritt::ziehungen()
     gitterSetzen(n.m, n.m.gitterB, {"77777", "77777", "77777", "77777"});
     n.m.nahschritt();
 
-    QCOMPARE(n.m.saat, nachSchritten(987654321, anzahl));
+    QCOMPARE(n.m.generator.saat, nachSchritten(987654321, anzahl));
     const QStringList danach = gitterLesen(n.m, n.m.gitterB);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
@@ -365,7 +365,7 @@ void TstNahschritt::nachgespielt()
 
     n.m.nahschritt();
     QCOMPARE(gitterLesen(n.m, n.m.gitterB), erwartet);
-    QCOMPARE(n.m.saat, s);
+    QCOMPARE(n.m.generator.saat, s);
 }
 
 void TstNahschritt::randWieNachbarn_data()

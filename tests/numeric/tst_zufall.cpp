@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+Q_DECLARE_METATYPE(Zufallszustand)
+
 namespace {
 
 constexpr double kappe = 0.99999988079071044921875; // 1 - 2^-23
@@ -105,6 +107,9 @@ private slots:
     void randwerte();
     void schwelle_data();
     void schwelle();
+    void eigenerZustand();
+    void gueltigerZustand_data();
+    void gueltigerZustand();
 };
 
 void TstZufall::pruefwert()
@@ -329,3 +334,79 @@ int main(int argc, char **argv)
 }
 
 #include "tst_zufall.moc"
+
+namespace {
+
+double ziehe(Zufallszustand &g)
+{
+    Zufallsquelle z = Zufallsquelle::aus(g);
+    const double r = z.ziehen();
+    z.ablegen(g);
+    return r;
+}
+
+} // namespace
+
+void TstZufall::eigenerZustand()
+{
+    // Two states drawing in turn give each the stream of its seed alone, the
+    // process-wide table is left alone, and a copy goes on as the original.
+    std::int32_t frei = -77;
+    zufall(&frei);
+    const Zufallszustand prozess = zufallsdetail::prozesszustand;
+
+    Zufallszustand a, b;
+    a.saat = -1765000000;
+    b.saat = -42;
+    Referenz ra(1765000000), rb(42);
+    for (int i = 0; i < folgenlaenge; ++i) {
+        QCOMPARE(ziehe(a), ra.ziehen());
+        QCOMPARE(ziehe(b), rb.ziehen());
+    }
+    QVERIFY(zufallsdetail::prozesszustand == prozess);
+
+    Zufallszustand kopie = a;
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(ziehe(kopie), ziehe(a));
+    QVERIFY(kopie == a);
+}
+
+void TstZufall::gueltigerZustand_data()
+{
+    QTest::addColumn<Zufallszustand>("zustand");
+    QTest::addColumn<bool>("gueltig");
+
+    Zufallszustand frisch;
+    frisch.saat = -5;
+    Zufallszustand eingerichtet = frisch;
+    ziehe(eingerichtet);
+    QTest::newRow("untouched") << Zufallszustand{} << true;
+    QTest::newRow("negative seed, no table") << frisch << true;
+    QTest::newRow("set up") << eingerichtet << true;
+
+    Zufallszustand z = frisch;
+    z.saat = 5;
+    QTest::newRow("positive seed, no table") << z << false;
+    z = frisch;
+    z.misch = 3;
+    QTest::newRow("last value without table") << z << false;
+    z = eingerichtet;
+    z.tabelle[31] = 0;
+    QTest::newRow("one entry 0") << z << false;
+    z = eingerichtet;
+    z.tabelle[0] = modul;
+    QTest::newRow("entry = modulus") << z << false;
+    z = eingerichtet;
+    z.misch = -1;
+    QTest::newRow("negative last value") << z << false;
+    z = eingerichtet;
+    z.saat = 0;
+    QTest::newRow("seed 0 with table") << z << false;
+}
+
+void TstZufall::gueltigerZustand()
+{
+    QFETCH(Zufallszustand, zustand);
+    QFETCH(bool, gueltig);
+    QCOMPARE(zustand.gueltig(), gueltig);
+}
