@@ -72,6 +72,7 @@ struct Modelllauf
     int p = 400, q = 150, b = 800, mig = 8, maxdist = 60, periode = 6;
     bool fern = true, weg = true, periodisch = false;
     QList<int> wanderung{100, 700, 250, 250, 500, 50, 200};
+    QByteArray warnung; // what the runner must say of a B/Q correction
 
     QStringList argumente() const
     {
@@ -228,11 +229,19 @@ private slots:
         f.saat = 12345, f.spalten = 20, f.zeilen = 6, f.fern = false, f.weg = false, f.p = 1000;
         QTest::newRow("no long range, no way") << f;
         Modelllauf k = l;
+        const QByteArray grund = ": B + Q must stay below 1000 per mille\n";
         k.saat = 2147483646, k.b = 800, k.q = 250, k.periode = 4;
+        k.warnung = "tollwut-batch: Q corrected to 199" + grund; // (1 - 0.8) * 1000 truncated
         QTest::newRow("Q corrected against B") << k;
         Modelllauf k2 = l;
+        // B meets Q still 0 and keeps its 1000 (no change, nothing said).
         k2.saat = 1, k2.b = 1000, k2.q = 500, k2.p = 0;
+        k2.warnung = "tollwut-batch: Q corrected to 0" + grund;
         QTest::newRow("B 1000 leaves no Q") << k2;
+        Modelllauf k3 = l;
+        k3.b = 900; // the default Q 150 is corrected too
+        k3.warnung = "tollwut-batch: Q corrected to 99" + grund;
+        QTest::newRow("B 900 corrects the default Q") << k3;
         Modelllauf w = l;
         w.saat = 31337, w.wanderung = {300, 600, 100, 400, 300, 100, 300}, w.periode = 3, w.maxdist = 10;
         QTest::newRow("other walk") << w;
@@ -245,7 +254,7 @@ private slots:
         QTemporaryDir tmp;
         const Ergebnis e = starten(lauf.argumente() << "--grid" << tmp.filePath("g"));
         QCOMPARE(e.status, 0);
-        QCOMPARE(e.fehler, "seed " + QByteArray::number(lauf.saat) + "\n");
+        QCOMPARE(e.fehler, "seed " + QByteArray::number(lauf.saat) + "\n" + lauf.warnung);
         QCOMPARE(e.aus, csv);
         QCOMPARE(lesen(tmp.filePath("g")), gitter);
     }
@@ -262,17 +271,19 @@ private slots:
         QCOMPARE(c.fehler, QByteArray("seed 4243\n"));
         QVERIFY(c.aus != a.aus);
 
-        // Without --seed: the calendar second, reported so the run can be repeated.
-        const auto vorher = std::time(nullptr);
-        const Ergebnis d = starten(basis);
-        const auto nachher = std::time(nullptr);
-        QCOMPARE(d.status, 0);
-        QVERIFY2(d.fehler.startsWith("seed ") && d.fehler.endsWith('\n'), d.fehler.constData());
-        bool gut = false;
-        const qlonglong saat = d.fehler.mid(5).trimmed().toLongLong(&gut);
-        QVERIFY(gut);
-        QVERIFY(saat >= vorher && saat <= nachher);
-        QCOMPARE(starten(QStringList{"--seed", QString::number(saat)} + basis).aus, d.aus);
+        // Without --seed: drawn from the system's entropy, so that runs
+        // started together (a sweep) differ, and reported so that each can
+        // be repeated.
+        const Ergebnis d = starten(basis), d2 = starten(basis);
+        for (const Ergebnis *e : {&d, &d2}) {
+            QCOMPARE(e->status, 0);
+            QVERIFY2(e->fehler.startsWith("seed ") && e->fehler.endsWith('\n'), e->fehler.constData());
+            bool gut = false;
+            const qlonglong saat = e->fehler.mid(5).trimmed().toLongLong(&gut);
+            QVERIFY(gut && saat >= 1 && saat <= 2147483646);
+            QCOMPARE(starten(QStringList{"--seed", QString::number(saat)} + basis).aus, e->aus);
+        }
+        QVERIFY(d.fehler != d2.fehler);
     }
 
     // A few bounds through the real process, for status and message.
@@ -375,6 +386,77 @@ private slots:
                                    QProcessEnvironment::systemEnvironment(), "/dev/full");
         QCOMPARE(e.status, 1);
         QVERIFY2(e.fehler.contains("standard output"), e.fehler.constData());
+    }
+
+    // A reader that goes away (| head -n 1): status 1 and one line that
+    // says so, not death by SIGPIPE, and no temporary file left behind.
+    void leserGeht()
+    {
+        QTemporaryDir tmp;
+        QProcess p;
+        p.setWorkingDirectory(tmp.path());
+        p.start("bash", {"-c", QString("'%1' --seed 3 --steps 200000 --columns 8 --rows 4 --grid g "
+                                       "2>fehler | head -n 1 >/dev/null; echo \"${PIPESTATUS[0]}\"")
+                                   .arg(TOLLWUT_BATCH)});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray("1\n"));
+        const QList<QByteArray> zeilen = lesen(tmp.filePath("fehler")).split('\n');
+        QCOMPARE(zeilen.size(), 3); // seed, the message, and the final newline's empty rest
+        QVERIFY2(zeilen[1].startsWith("tollwut-batch: standard output: "), zeilen[1].constData());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files), QStringList{"fehler"});
+    }
+
+    // The image format from the suffix; a name without one, or a device, PNG.
+    void bildformate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("anfang"); // the format's magic bytes; empty: refused
+        QTest::newRow("png") << "b.png" << QByteArray("\x89PNG");
+        QTest::newRow("upper case") << "b.PNG" << QByteArray("\x89PNG");
+        QTest::newRow("no suffix") << "bild" << QByteArray("\x89PNG");
+        QTest::newRow("bmp") << "b.bmp" << QByteArray("BM");
+        QTest::newRow("jpg") << "b.jpg" << QByteArray("\xff\xd8\xff");
+        QTest::newRow("jpeg") << "b.jpeg" << QByteArray("\xff\xd8\xff");
+        QTest::newRow("ppm") << "b.ppm" << QByteArray("P6");
+        QTest::newRow("unknown suffix") << "b.xyz" << QByteArray();
+        QTest::newRow("text suffix") << "b.txt" << QByteArray();
+    }
+    void bildformate()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, anfang);
+        QTemporaryDir tmp;
+        const Ergebnis e = starten({"--seed", "2", "--columns", "6", "--rows", "3", "--steps", "2", "--image", name},
+                                   tmp.path());
+        if (anfang.isEmpty()) {
+            QCOMPARE(e.status, 2);
+            QVERIFY2(e.fehler.startsWith("tollwut-batch: --image:") && e.fehler.contains("png"), e.fehler.constData());
+            QVERIFY(QDir(tmp.path()).isEmpty());
+            return;
+        }
+        QCOMPARE(e.status, 0);
+        QVERIFY(lesen(tmp.filePath(name)).startsWith(anfang));
+    }
+
+    // "-" is no file: the options that write files refuse it and name
+    // /dev/stdout instead of creating a file called "-".
+    void strichIstKeineDatei()
+    {
+        QTemporaryDir tmp;
+        for (const char *option : {"--grid", "--image", "--save-state", "--record", "--plot", "--summary"}) {
+            const Ergebnis e = starten({option, "-"}, tmp.path());
+            QCOMPARE(e.status, 2);
+            QVERIFY2(e.fehler.contains("/dev/stdout"), e.fehler.constData());
+        }
+        QVERIFY(QDir(tmp.path()).isEmpty());
+    }
+
+    void version()
+    {
+        const Ergebnis e = starten({"--version"});
+        QCOMPARE(e.status, 0);
+        QVERIFY2(e.aus.startsWith("tollwut-batch ") && e.aus.endsWith('\n') && e.aus.count('\n') == 1,
+                 e.aus.constData());
     }
 
     // An existing file is replaced whole, keeps its permissions, and a

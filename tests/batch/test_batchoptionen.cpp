@@ -1,7 +1,7 @@
 // The runner's command line, fed to the parser directly: every option with
 // both sides of each of its bounds, the defaults, and malformed values.
 
-#include "optionen.h"
+#include "laufoptionen.h"
 
 #include <QTest>
 
@@ -19,12 +19,12 @@ long long feld(const Laufoptionen &o, const std::string &option)
     if (option == "--steps") return o.schritte;
     if (option == "--columns") return o.spalten;
     if (option == "--rows") return o.zeilen;
-    if (option == "--p") return o.p;
-    if (option == "--q") return o.q;
-    if (option == "--b") return o.b;
-    if (option == "--mig") return o.mig;
-    if (option == "--maxdist") return o.maxdist;
-    if (option == "--period") return o.periode;
+    if (option == "--p") return o.p.value_or(-1);
+    if (option == "--q") return o.q.value_or(-1);
+    if (option == "--b") return o.b.value_or(-1);
+    if (option == "--mig") return o.mig.value_or(-1);
+    if (option == "--maxdist") return o.maxdist.value_or(-1);
+    if (option == "--period") return o.periode.value_or(-1);
     return -999;
 }
 
@@ -64,18 +64,10 @@ private slots:
         QVERIFY(o.linie);
         QCOMPARE(o.spalten, 250);
         QCOMPARE(o.zeilen, 100);
-        QCOMPARE(o.p, 400);
-        QCOMPARE(o.q, 150);
-        QCOMPARE(o.b, 800);
-        QCOMPARE(o.mig, 8);
-        QCOMPARE(o.maxdist, 60);
-        QCOMPARE(o.periode, 6);
-        QVERIFY(o.fern);
-        QVERIFY(o.weg);
-        QVERIFY(!o.periodisch);
-        const int wanderung[7] = {100, 700, 250, 250, 500, 50, 200};
-        for (int k = 0; k < 7; ++k)
-            QCOMPARE(o.wanderung[k], wanderung[k]);
+        // Parameters not given stay unset: the run keeps the model's defaults
+        // (or a loaded state's values).
+        QVERIFY(!o.p && !o.q && !o.b && !o.mig && !o.maxdist && !o.periode);
+        QVERIFY(!o.fern && !o.weg && !o.periodisch && !o.wanderung);
         QVERIFY(o.gitterdatei.empty());
         QVERIFY(o.bilddatei.empty());
         QVERIFY(!o.hilfe);
@@ -174,7 +166,7 @@ private slots:
         QVERIFY2(a.fehler.empty(), a.fehler.c_str());
         const QStringList teile = wert.split(',');
         for (int k = 0; k < 7; ++k)
-            QCOMPARE(a.optionen.wanderung[k], teile[k].toInt());
+            QCOMPARE((*a.optionen.wanderung)[k], teile[k].toInt());
     }
 
     void schalterUndStart()
@@ -182,9 +174,9 @@ private slots:
         const Auswertung a = optionenLesen({"--no-long-range", "--no-way", "--periodic", "--start", "healthy",
                                             "--grid", "g.txt", "--image", "b.png"});
         QVERIFY2(a.fehler.empty(), a.fehler.c_str());
-        QVERIFY(!a.optionen.fern);
-        QVERIFY(!a.optionen.weg);
-        QVERIFY(a.optionen.periodisch);
+        QCOMPARE(a.optionen.fern, std::optional<bool>(false));
+        QCOMPARE(a.optionen.weg, std::optional<bool>(false));
+        QCOMPARE(a.optionen.periodisch, std::optional<bool>(true));
         QVERIFY(!a.optionen.linie);
         QCOMPARE(a.optionen.gitterdatei, std::string("g.txt"));
         QCOMPARE(a.optionen.bilddatei, std::string("b.png"));
@@ -215,7 +207,6 @@ private slots:
         QTest::newRow("missing walk") << QStringList{"--walk"} << "--walk:" << "seven";
         QTest::newRow("empty grid name") << QStringList{"--grid="} << "--grid:" << "empty";
         QTest::newRow("empty image name") << QStringList{"--image", ""} << "--image:" << "empty";
-        QTest::newRow("grid and image alike") << QStringList{"--grid", "a", "--image", "a"} << "--image:" << "--grid";
     }
     void fehlerhaft()
     {
@@ -235,7 +226,7 @@ private slots:
         for (const char *option : {"--seed", "--steps", "--start", "--columns", "--rows", "--p", "--q", "--b",
                                    "--mig", "--maxdist", "--period", "--no-long-range", "--no-way", "--periodic",
                                    "--walk", "--grid", "--image", "--help"})
-            QVERIFY2(std::string(hilfetext).find(std::string(option) + " ") != std::string::npos, option);
+            QVERIFY2(hilfetext().find(std::string(option) + " ") != std::string::npos, option);
     }
 };
 

@@ -1,0 +1,149 @@
+#include "laufoptionen.h"
+
+#include "optionen.h"
+
+namespace {
+
+const std::vector<std::string> &erlaubt()
+{
+    static const std::vector<std::string> namen = {
+        "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
+        "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
+        "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
+        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
+        "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
+    return namen;
+}
+
+// Options that make sense only beside another one.
+struct Bedingung
+{
+    const char *option, *braucht;
+};
+const Bedingung bedingungen[] = {
+    {"--checkpoint-every", "--save-state"}, {"--jobs", "--replicates"}, {"--runs-dir", "--replicates"},
+    {"--plot-size", "--plot"},              {"--every", "--animation"}, {"--fps", "--animation"},
+};
+
+// Pairs of which at most one may be given.
+const Bedingung ausschluesse[] = {
+    {"--start", "--initial"},       {"--load-state", "--start"},        {"--load-state", "--initial"},
+    {"--long-range", "--no-long-range"}, {"--way", "--no-way"},        {"--periodic", "--no-periodic"},
+};
+
+// Outputs that belong to one run and have no meaning for an ensemble.
+const char *const einzellaufausgaben[] = {"--grid", "--image", "--save-state", "--animation"};
+
+std::string pruefen(const optionen::Ergebnis &e)
+{
+    for (const Bedingung &b : bedingungen)
+        if (e.hat(b.option) && !e.hat(b.braucht))
+            return std::string(b.option) + ": only with " + b.braucht;
+    for (const Bedingung &b : ausschluesse)
+        if (e.hat(b.option) && e.hat(b.braucht))
+            return std::string(b.braucht) + ": not together with " + b.option;
+    if (e.hat("--replicates")) {
+        for (const char *o : einzellaufausgaben)
+            if (e.hat(o))
+                return std::string(o) + ": belongs to a single run; with --replicates use --runs-dir";
+    } else if (e.hat("--load-state") && e.hat("--seed")) {
+        return "--seed: not together with --load-state (the state holds its generator), "
+               "except with --replicates";
+    }
+    return {};
+}
+
+} // namespace
+
+Auswertung optionenLesen(const std::vector<std::string> &argumente)
+{
+    Auswertung a;
+    const optionen::Ergebnis e = optionen::lesen(erlaubt(), argumente);
+    if (!e.fehler.empty()) {
+        a.fehler = e.fehler;
+        return a;
+    }
+    Laufoptionen &o = a.optionen;
+    o.hilfe = e.hat("--help");
+    o.version = e.hat("--version");
+    if (o.hilfe || o.version)
+        return a;
+    if (std::string f = pruefen(e); !f.empty()) {
+        a.fehler = f;
+        return a;
+    }
+
+    const auto zahl = [&e](const char *name, auto &ziel) {
+        if (e.hat(name))
+            ziel = static_cast<std::decay_t<decltype(ziel)>>(e.zahl(name));
+    };
+    const auto wahl = [&e](const char *name, std::optional<int> &ziel) {
+        if (e.hat(name))
+            ziel = static_cast<int>(e.zahl(name));
+    };
+    const auto schalter = [&e](const char *an, const char *aus, std::optional<bool> &ziel) {
+        if (e.hat(an))
+            ziel = true;
+        if (e.hat(aus))
+            ziel = false;
+    };
+    if (e.hat("--seed"))
+        o.saat = e.zahl("--seed");
+    zahl("--steps", o.schritte);
+    o.linie = e.text("--start") != "healthy";
+    zahl("--columns", o.spalten);
+    zahl("--rows", o.zeilen);
+    o.ausdehnungGegeben = e.hat("--columns") || e.hat("--rows");
+    wahl("--p", o.p);
+    wahl("--q", o.q);
+    wahl("--b", o.b);
+    wahl("--mig", o.mig);
+    wahl("--maxdist", o.maxdist);
+    wahl("--period", o.periode);
+    schalter("--long-range", "--no-long-range", o.fern);
+    schalter("--way", "--no-way", o.weg);
+    schalter("--periodic", "--no-periodic", o.periodisch);
+    if (e.hat("--walk")) {
+        const std::vector<long long> w = e.liste("--walk");
+        std::array<int, 7> teile{};
+        for (std::size_t k = 0; k < teile.size(); ++k)
+            teile[k] = static_cast<int>(w[k]);
+        o.wanderung = teile;
+    }
+    o.anfangsdatei = e.text("--initial");
+    zahl("--cell", o.zelle);
+    o.zustandsdatei = e.text("--load-state");
+    o.gitterdatei = e.text("--grid");
+    o.bilddatei = e.text("--image");
+    o.speicherdatei = e.text("--save-state");
+    zahl("--checkpoint-every", o.sicherungsabstand);
+    o.protokolldatei = e.text("--record");
+    zahl("--replicates", o.replikate);
+    zahl("--jobs", o.jobs);
+    o.laufordner = e.text("--runs-dir");
+    o.zusammenfassung = e.text("--summary");
+    o.plotdatei = e.text("--plot");
+    if (e.hat("--plot-size")) {
+        const std::vector<long long> g = e.liste("--plot-size");
+        o.plotbreite = static_cast<int>(g[0]);
+        o.plothoehe = static_cast<int>(g[1]);
+    }
+    o.animationsdatei = e.text("--animation");
+    zahl("--every", o.jedes);
+    zahl("--fps", o.bilderJeSekunde);
+    return a;
+}
+
+std::string hilfetext()
+{
+    return "Usage: tollwut-batch [OPTION]...\n"
+           "Runs the rabies model without a window and writes one CSV row per step\n"
+           "(step,healthy,infected,dead,infected_percent) to standard output; with\n"
+           "--replicates, per-step statistics over the runs instead.\n"
+           "\n"
+           + optionen::hilfezeilen(erlaubt())
+           + "\n"
+             "The seed in use is reported on standard error as 'seed N'.\n"
+             "Exit status: 0 done, 1 an output could not be written, 2 bad command line\n"
+             "or input file; 130 or 143 after SIGINT or SIGTERM with --save-state.\n";
+}

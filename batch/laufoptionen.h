@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of the headless runner, checked completely before
+// anything runs or any file is touched.
+struct Laufoptionen
+{
+    std::optional<std::int64_t> saat; // unset: drawn from the system's entropy
+    long long schritte = 100;
+    bool linie = true;
+    int spalten = 250, zeilen = 100;
+    bool ausdehnungGegeben = false; // --columns or --rows given
+    // Parameters given on the command line; unset ones keep the defaults
+    // (or, with --load-state, the saved values).
+    std::optional<int> p, q, b, mig, maxdist, periode;
+    std::optional<bool> fern, weg, periodisch;
+    std::optional<std::array<int, 7>> wanderung;
+
+    std::string anfangsdatei;  // --initial
+    int zelle = 4;             // --cell
+    std::string zustandsdatei; // --load-state
+    std::string gitterdatei, bilddatei, speicherdatei, protokolldatei;
+    long long sicherungsabstand = 0; // --checkpoint-every; 0: none
+
+    long long replikate = 0; // --replicates; 0: a single run
+    int jobs = 0;            // --jobs; 0: the number of cores
+    std::string laufordner, zusammenfassung;
+
+    std::string plotdatei;
+    int plotbreite = 1200, plothoehe = 600;
+    std::string animationsdatei;
+    long long jedes = 1;
+    int bilderJeSekunde = 20;
+
+    bool hilfe = false, version = false;
+};
+
+struct Auswertung
+{
+    Laufoptionen optionen;
+    std::string fehler; // empty when the command line is sound; else names the option
+};
+
+// Largest step count: the model's step counter is an unsigned int and must
+// not wrap within a run.
+constexpr long long hoechsteSchrittzahl = 4294967295LL;
+
+Auswertung optionenLesen(const std::vector<std::string> &argumente);
+
+std::string hilfetext();

@@ -1,0 +1,306 @@
+#include "optionen.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace optionen {
+
+namespace {
+
+const Option tabelle[] = {
+    {"--seed", Art::zahl, "N", "seed number; the generator's seed word starts at -N", "drawn afresh",
+     1, 2147483646},
+    {"--steps", Art::zahl, "N", "number of steps", "100", 0, 4294967295LL},
+    {"--start", Art::wort, "WHICH", "reset before step 1: all healthy, or the first column infected",
+     "line", 0, 0, 0, ',', "healthy|line"},
+    {"--initial", Art::eingabe, "FILE",
+     "start from the grid in FILE: a --grid text file, or an image in a lossless\n"
+     "format (PNG, BMP, PPM, GIF, ...) of the three territory colours",
+     ""},
+    {"--cell", Art::zahl, "K", "pixels per territory of images read and written", "4", 1, 16},
+    {"--load-state", Art::eingabe, "FILE", "continue from a state saved with --save-state", ""},
+    {"--columns", Art::zahl, "N", "grid columns", "250", 4, 4000},
+    {"--rows", Art::zahl, "N", "grid rows", "100", 1, 4000},
+    {"--p", Art::zahl, "N", "infection P per step, in per mille, for a healthy territory\n"
+                            "with an infected neighbour", "400", 0, 1000},
+    {"--q", Art::zahl, "N", "recovery Q per step of an infected territory, in per mille", "150", 0, 1000},
+    {"--b", Art::zahl, "N",
+     "death B per step of an infected territory, in per mille; B and Q are\n"
+     "corrected so that B + Q stays below 1000, as in the window",
+     "800", 0, 1000},
+    {"--mig", Art::zahl, "N", "migrating foxes per territory and pass", "8", 0, 25000},
+    {"--maxdist", Art::zahl, "N", "migration distance: how fast a walk's stop chance grows", "60", 1, 1000},
+    {"--period", Art::zahl, "N", "steps between long-range passes", "6", 1, 100},
+    {"--long-range", Art::schalter, "", "long-range passes (on in a fresh run)", ""},
+    {"--no-long-range", Art::schalter, "", "no long-range passes", ""},
+    {"--way", Art::schalter, "", "walkers act on every territory they pass (on in a fresh run)", ""},
+    {"--no-way", Art::schalter, "", "walkers act only where they stop", ""},
+    {"--periodic", Art::schalter, "", "periodic boundary: the grid wraps round its edges", ""},
+    {"--no-periodic", Art::schalter, "", "closed boundary (a fresh run's)", ""},
+    {"--walk", Art::liste, "PV,PE,PL,PR,PG,PH,PD",
+     "walk probabilities in per mille, each 0..1000: PV infection on the way\n"
+     "(passing an infected or healthy territory), PE infection where an infected\n"
+     "walker stops, PL turn left, PR turn right (kept, but a walker turns right\n"
+     "with the chance PG and PL leave), PG go straight on, PH and PD the base\n"
+     "chances of stopping on a living and on a dead territory",
+     "100,700,250,250,500,50,200", 0, 1000, 7, ','},
+    {"--grid", Art::ausgabe, "FILE", "write the final grid as digits 0/1/2, one line per row", ""},
+    {"--image", Art::ausgabe, "FILE",
+     "write the final grid as an image; the format from the suffix (png, bmp,\n"
+     "jpg, ppm, ...; PNG without one)",
+     ""},
+    {"--save-state", Art::ausgabe, "FILE", "write the complete state after the run", ""},
+    {"--checkpoint-every", Art::zahl, "N", "with --save-state, also write it every N steps", "", 1,
+     4294967295LL},
+    {"--record", Art::ausgabe, "FILE", "write a JSON record of the run", ""},
+    {"--replicates", Art::zahl, "N", "N runs with the seeds S, S+1, ..., S+N-1; standard output\n"
+                                     "then holds per-step statistics over the runs", "", 1, 100000},
+    {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
+    {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
+    {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
+    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", ""},
+    {"--plot-size", Art::liste, "WxH", "size of the plot in pixels, each 300..8000", "1200x600", 300, 8000,
+     2, 'x'},
+    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", ""},
+    {"--every", Art::zahl, "K", "one animation frame every K steps", "1", 1, 1000000},
+    {"--fps", Art::zahl, "F", "animation frames per second", "20", 1, 50},
+    {"--help", Art::schalter, "", "show this text and end", ""},
+    {"--version", Art::schalter, "", "show the program's version and end", ""},
+};
+
+// Whole decimal number within [min, max]; nothing but an optional sign and
+// digits, so "12abc", " 12" and "1e3" are refused rather than half read.
+bool zahlLesen(const std::string &text, long long min, long long max, long long &wert)
+{
+    const std::size_t anfang = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (anfang == text.size() || text.size() > 24)
+        return false;
+    for (std::size_t k = anfang; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9')
+            return false;
+    errno = 0;
+    char *ende = nullptr;
+    const long long v = std::strtoll(text.c_str(), &ende, 10);
+    if (errno == ERANGE || *ende != '\0' || v < min || v > max)
+        return false;
+    wert = v;
+    return true;
+}
+
+bool listeLesen(const Option &o, const std::string &text, std::vector<long long> &werte)
+{
+    werte.clear();
+    std::size_t anfang = 0;
+    for (int n = 0; n < o.anzahl; ++n) {
+        const std::size_t trenner = text.find(o.trenner, anfang);
+        const bool letzter = n == o.anzahl - 1;
+        if (letzter != (trenner == std::string::npos))
+            return false; // fewer or more parts
+        long long v = 0;
+        if (!zahlLesen(text.substr(anfang, letzter ? std::string::npos : trenner - anfang), o.min, o.max, v))
+            return false;
+        werte.push_back(v);
+        anfang = trenner + 1;
+    }
+    return true;
+}
+
+bool wortErlaubt(const Option &o, const std::string &w)
+{
+    const std::string woerter = std::string("|") + o.woerter + "|";
+    return !w.empty() && w.find('|') == std::string::npos && woerter.find("|" + w + "|") != std::string::npos;
+}
+
+bool istOption(const std::string &a) { return a.size() > 2 && a.compare(0, 2, "--") == 0; }
+
+} // namespace
+
+const Option *finden(const std::string &name)
+{
+    for (const Option &o : tabelle)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+std::string erwartet(const Option &o)
+{
+    switch (o.art) {
+    case Art::zahl:
+        return "a whole number from " + std::to_string(o.min) + " to " + std::to_string(o.max);
+    case Art::wort: {
+        std::string w = o.woerter, text = "'";
+        for (char c : w)
+            text += c == '|' ? std::string("' or '") : std::string(1, c);
+        return text + "'";
+    }
+    case Art::liste:
+        return std::string(o.anzahl == 2 ? "two" : o.anzahl == 7 ? "seven" : "several") + " whole numbers from " + std::to_string(o.min) + " to "
+               + std::to_string(o.max) + " separated by '" + o.trenner + "' (" + o.wert + ")";
+    case Art::eingabe:
+    case Art::ausgabe:
+        return "a file name";
+    case Art::ordner:
+        return "a folder name";
+    case Art::schalter:
+        break;
+    }
+    return "no value";
+}
+
+Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::string> &args, Rest rest)
+{
+    Ergebnis e;
+    std::set<std::string> gesehen;
+    const auto fehler = [&e](std::string text) {
+        e.fehler = std::move(text);
+        return e;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        if (!istOption(name)) {
+            if (rest == Rest::durchlassen || (rest == Rest::dateien && name != "-" && !name.empty()
+                                              && name[0] != '-')) {
+                e.uebrige.push_back(name);
+                continue;
+            }
+            if (rest == Rest::dateien && name == "--")
+                continue;
+            return fehler("'" + name + "': unexpected argument; options start with -- (see --help)");
+        }
+        bool mitGleich = false;
+        std::string wert;
+        if (const auto gleich = name.find('='); gleich != std::string::npos) {
+            wert = name.substr(gleich + 1);
+            name.resize(gleich);
+            mitGleich = true;
+        }
+        const Option *o = nullptr;
+        for (const std::string &n : erlaubt)
+            if (n == name)
+                o = finden(name);
+        if (!o)
+            return fehler(name + ": unknown option (see --help)");
+        if (!gesehen.insert(name).second)
+            return fehler(name + ": given more than once");
+
+        if (o->art == Art::schalter) {
+            if (mitGleich)
+                return fehler(name + ": takes no value");
+        } else if (!mitGleich) {
+            // A following option is not taken as the value: "--grid --periodic"
+            // must not create a file called "--periodic".
+            if (i + 1 >= args.size() || istOption(args[i + 1]))
+                return fehler(name + ": missing value, expected " + erwartet(*o));
+            wert = args[++i];
+        }
+
+        const std::string falsch = name + ": '" + wert + "' is not " + erwartet(*o);
+        long long zahl = 0;
+        std::vector<long long> liste;
+        switch (o->art) {
+        case Art::zahl:
+            if (!zahlLesen(wert, o->min, o->max, zahl))
+                return fehler(falsch);
+            break;
+        case Art::wort:
+            if (!wortErlaubt(*o, wert))
+                return fehler(falsch);
+            break;
+        case Art::liste:
+            if (!listeLesen(*o, wert, liste))
+                return fehler(falsch);
+            break;
+        case Art::eingabe:
+        case Art::ausgabe:
+        case Art::ordner:
+            if (wert.empty())
+                return fehler(name + ": empty " + (o->art == Art::ordner ? "folder" : "file") + " name");
+            if (wert.find('\0') != std::string::npos)
+                return fehler(name + ": a file name cannot hold a NUL character");
+            if (wert == "-")
+                return fehler(name + (o->art == Art::eingabe
+                                          ? ": '-' is no file here; name the file"
+                                          : ": '-' is no file here; name /dev/stdout for standard output"));
+            break;
+        case Art::schalter:
+            break;
+        }
+        e.namen.push_back(name);
+        e.werte.push_back(wert);
+    }
+    return e;
+}
+
+bool Ergebnis::hat(const std::string &name) const
+{
+    for (const std::string &n : namen)
+        if (n == name)
+            return true;
+    return false;
+}
+
+const std::string &Ergebnis::text(const std::string &name) const
+{
+    static const std::string leer;
+    for (std::size_t i = 0; i < namen.size(); ++i)
+        if (namen[i] == name)
+            return werte[i];
+    return leer;
+}
+
+long long Ergebnis::zahl(const std::string &name) const
+{
+    return std::strtoll(text(name).c_str(), nullptr, 10);
+}
+
+std::vector<long long> Ergebnis::liste(const std::string &name) const
+{
+    std::vector<long long> werte;
+    if (const Option *o = finden(name))
+        listeLesen(*o, text(name), werte);
+    return werte;
+}
+
+std::vector<long long> vorgabe(const std::string &name)
+{
+    std::vector<long long> werte;
+    const Option *o = finden(name);
+    long long v = 0;
+    if (o && o->art == Art::liste)
+        listeLesen(*o, o->vorgabe, werte);
+    else if (o && zahlLesen(o->vorgabe, o->min, o->max, v))
+        werte.push_back(v);
+    return werte;
+}
+
+std::string hilfezeilen(const std::vector<std::string> &erlaubt)
+{
+    constexpr std::size_t spalte = 24;
+    const std::string einzug(spalte, ' ');
+    std::string text;
+    for (const std::string &name : erlaubt) {
+        const Option *o = finden(name);
+        if (!o)
+            continue;
+        std::string kopf = std::string("  ") + o->name;
+        if (o->art != Art::schalter)
+            kopf += std::string(" ") + o->wert;
+        std::string zeilen = o->hilfe;
+        if (o->art == Art::zahl)
+            zeilen += ", " + std::to_string(o->min) + ".." + std::to_string(o->max);
+        if (*o->vorgabe)
+            zeilen += std::string(" (default ") + o->vorgabe + ")";
+        // Long heads get the help on the next line.
+        text += kopf.size() + 2 <= spalte ? kopf + std::string(spalte - kopf.size(), ' ') : kopf + "\n" + einzug;
+        for (char c : zeilen)
+            text += c == '\n' ? "\n" + einzug : std::string(1, c);
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace optionen

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The command-line options of all three programs in one table: each option's
+// name, what it accepts, its default and its help line. Parsing, --help and
+// the error messages come from it, so that an option the window and the
+// runner both take is read, checked and explained alike in both.
+namespace optionen {
+
+enum class Art {
+    schalter, // no value
+    zahl,     // a whole number within [min, max]
+    wort,     // one of a few words
+    liste,    // anzahl whole numbers within [min, max], separated by trenner
+    eingabe,  // a file to read
+    ausgabe,  // a file to write ("-" is refused: /dev/stdout names standard output)
+    ordner,   // a folder to write into
+};
+
+struct Option
+{
+    const char *name; // with its dashes: "--seed"
+    Art art;
+    const char *wert;    // the value's placeholder in the help: "N", "FILE"
+    const char *hilfe;   // help line; "\n" starts a continuation line
+    const char *vorgabe; // shown as "(default ...)"; empty when there is none
+    long long min = 0, max = 0;
+    int anzahl = 0;      // liste: how many numbers
+    char trenner = ',';  // liste: between them
+    const char *woerter = nullptr; // wort: the words, separated by '|'
+};
+
+// What a program does with arguments that are not options.
+enum class Rest {
+    keiner,      // an error
+    dateien,     // collected as file names (tollwut-stats)
+    durchlassen, // left for the toolkit (the window: Qt's own -platform, -display, ...)
+};
+
+struct Ergebnis
+{
+    std::vector<std::string> namen;  // the options given, in their order
+    std::vector<std::string> werte;  // their values as given ("" for switches)
+    std::vector<std::string> uebrige; // see Rest
+    std::string fehler;              // empty when the command line is sound; else names the option
+
+    bool hat(const std::string &name) const;
+    const std::string &text(const std::string &name) const;
+    // Only for options that hat() and whose value the parser checked.
+    long long zahl(const std::string &name) const;
+    std::vector<long long> liste(const std::string &name) const;
+};
+
+// Reads args (without the program name) against the options named in
+// erlaubt, each of which must be in the table. Every value is checked
+// against its option's range before anything is returned; an option given
+// twice is an error.
+Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::string> &args,
+               Rest rest = Rest::keiner);
+
+// The option lines of a help text for the options named in erlaubt, in that order.
+std::string hilfezeilen(const std::vector<std::string> &erlaubt);
+
+// The table entry of an option (nullptr if there is none).
+const Option *finden(const std::string &name);
+
+// The default of a numeric option as numbers (one, or a list's), from the
+// same table entry that --help shows.
+std::vector<long long> vorgabe(const std::string &name);
+
+// "a whole number from 1 to 16" and the like, for messages of the programs.
+std::string erwartet(const Option &o);
+
+} // namespace optionen
