@@ -10,7 +10,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev libbenchmark-dev)
 
 # A real X server and the tools that drive and photograph a window.
-TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel)
+TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3)
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
