@@ -1,0 +1,20 @@
+#include "lauf.h"
+
+#include <charconv>
+
+namespace statistik {
+
+double anteil(std::int64_t anzahl, std::int64_t gebiete)
+{
+    return static_cast<double>(anzahl * 100) / static_cast<double>(gebiete);
+}
+
+std::string zahltext(double wert)
+{
+    // to_chars with a precision is printf's %.*g in the C locale.
+    char puffer[32];
+    const auto ergebnis = std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::general, 6);
+    return std::string(puffer, ergebnis.ptr);
+}
+
+} // namespace statistik
