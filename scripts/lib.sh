@@ -9,8 +9,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # through fontconfig, a font.
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev libbenchmark-dev)
 
-# A real X server and the tools that drive and photograph a window.
-TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3)
+# A real X server and the tools that drive and photograph a window; clang
+# with its libFuzzer runtime for the fuzz targets (scripts/fuzz).
+TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3 clang libclang-rt-14-dev)
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
