@@ -158,7 +158,8 @@ void laeuferPruefen(const std::vector<std::string> &args, const optionen::Ergebn
     if (o.wanderung)
         for (std::size_t k = 0; k < 7; ++k)
             FUZZ_PRUEFEN((*o.wanderung)[k] == e.liste("--walk")[k]);
-    const std::vector<long long> groesse = e.hat("--plot-size") ? e.liste("--plot-size") : std::vector<long long>{1200, 600};
+    const std::vector<long long> groesse =
+        e.hat("--plot-size") ? e.liste("--plot-size") : std::vector<long long>{1200, 600};
     FUZZ_PRUEFEN(o.plotbreite == groesse[0] && o.plothoehe == groesse[1]);
 
     const auto schalter = [&e](const char *an, const char *aus, const std::optional<bool> &wert) {
@@ -171,7 +172,9 @@ void laeuferPruefen(const std::vector<std::string> &args, const optionen::Ergebn
     schalter("--periodic", "--no-periodic", o.periodisch);
     FUZZ_PRUEFEN(o.linie == (e.text("--start") != "healthy"));
 
-    const auto datei = [&e](const char *name, const std::string &wert) { FUZZ_PRUEFEN(wert == e.text(name)); };
+    const auto datei = [&e](const char *name, const std::string &wert) {
+        FUZZ_PRUEFEN(wert == e.text(name));
+    };
     datei("--initial", o.anfangsdatei);
     datei("--load-state", o.zustandsdatei);
     datei("--grid", o.gitterdatei);
@@ -203,9 +206,11 @@ Befund befehlszeile(const std::uint8_t *daten, std::size_t groesse)
     const Programm &programm = programme[groesse ? daten[0] % std::size(programme) : 0];
     std::vector<std::string> args;
     if (groesse > 1) {
-        const char *anfang = reinterpret_cast<const char *>(daten) + 1, *ende = reinterpret_cast<const char *>(daten) + groesse;
+        const char *anfang = reinterpret_cast<const char *>(daten) + 1;
+        const char *const ende = reinterpret_cast<const char *>(daten) + groesse;
         for (;;) {
-            const char *nul = static_cast<const char *>(std::memchr(anfang, '\0', static_cast<std::size_t>(ende - anfang)));
+            const auto *nul =
+                static_cast<const char *>(std::memchr(anfang, '\0', static_cast<std::size_t>(ende - anfang)));
             args.emplace_back(anfang, nul ? nul : ende);
             if (!nul)
                 break;

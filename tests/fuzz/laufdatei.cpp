@@ -15,7 +15,8 @@ const std::string dateiname = "lauf.csv";
 
 bool gleich(const statistik::Lauf &a, const statistik::Lauf &b)
 {
-    if (a.ersterschritt != b.ersterschritt || a.gebiete != b.gebiete || a.zaehlungen.size() != b.zaehlungen.size())
+    if (a.ersterschritt != b.ersterschritt || a.gebiete != b.gebiete
+        || a.zaehlungen.size() != b.zaehlungen.size())
         return false;
     for (std::size_t i = 0; i < a.zaehlungen.size(); ++i) {
         const statistik::Zaehlung &x = a.zaehlungen[i], &y = b.zaehlungen[i];
@@ -29,11 +30,13 @@ bool gleich(const statistik::Lauf &a, const statistik::Lauf &b)
 std::string geschrieben(const statistik::Lauf &lauf)
 {
     std::string text = "step,healthy,infected,dead,infected_percent\n";
-    std::int64_t schritt = lauf.ersterschritt;
-    for (const statistik::Zaehlung &z : lauf.zaehlungen)
-        text += std::to_string(schritt++) + ',' + std::to_string(z.gesund) + ',' + std::to_string(z.infiziert) + ','
-                + std::to_string(z.tot) + ',' + statistik::zahltext(statistik::anteil(z.infiziert, lauf.gebiete))
-                + '\n';
+    for (std::size_t i = 0; i < lauf.zaehlungen.size(); ++i) {
+        const statistik::Zaehlung &z = lauf.zaehlungen[i];
+        const std::int64_t schritt = lauf.ersterschritt + static_cast<std::int64_t>(i);
+        text += std::to_string(schritt) + ',' + std::to_string(z.gesund) + ',' + std::to_string(z.infiziert)
+                + ',' + std::to_string(z.tot) + ','
+                + statistik::zahltext(statistik::anteil(z.infiziert, lauf.gebiete)) + '\n';
+    }
     return text;
 }
 

@@ -38,7 +38,7 @@ int zeilen(const char *teil)
     QTest::addColumn<QString>("datei");
     const QDir d = ablage(teil);
     for (const QString &leser : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        for (const QFileInfo &f : QDir(d.filePath(leser)).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        for (const QFileInfo &f : QDir(d.filePath(leser)).entryInfoList(QDir::Files, QDir::Name))
             ++anzahl, QTest::newRow(qPrintable(leser + '/' + f.fileName())) << leser << f.filePath();
     return anzahl;
 }
