@@ -6,6 +6,8 @@
 #   schliessen closing the window during a run ends the program
 #   doppelt    Start twice during a run; one Stop ends both loops; the
 #              program keeps working afterwards
+#   eingabe    numbers typed into the P and B boxes without Enter, then
+#              Alt+S and Alt+I: the run and the reset use what the boxes show
 # Without DISPLAY it starts its own X server.
 set -euo pipefail
 
@@ -114,6 +116,34 @@ taste() {
   log "key $1"
 }
 
+# klicken X Y: a left click at that screen position, into the window.
+klicken() {
+  lebt || scheitern "tollwut is gone before the click at $1,$2"
+  xdotool windowfocus --sync "$FENSTER"
+  xdotool mousemove --sync "$1" "$2" click 1
+  log "click at $1,$2"
+}
+
+tippen() {
+  lebt || scheitern "tollwut is gone before typing $1"
+  xdotool windowfocus --sync "$FENSTER"
+  xdotool type --delay 50 "$1"
+  log "typed $1"
+}
+
+# Sets FELD_P, FELD_Q, FELD_B to "x y" of the three boxes' fields, found on
+# a screenshot (the layout follows the machine's font).
+felder_finden() {
+  local datei="$ARTEFAKTE/$SZENARIO-felder.png" X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$FENSTER")"
+  import -window root "$datei"
+  local felder
+  felder="$(python3 "$HIER/pruefen.py" felder "$datei" "$X" "$Y" "$WIDTH" "$HEIGHT")" ||
+    scheitern "no spin boxes on the screenshot"
+  { read -r FELD_P; read -r FELD_Q; read -r FELD_B; } <<<"$felder"
+  log "fields P at $FELD_P, Q at $FELD_Q, B at $FELD_B"
+}
+
 starten() {
   "$TOLLWUT" >"$AUS" 2>"$ERR" &
   PID=$!
@@ -191,6 +221,38 @@ case "$SZENARIO" in
     taste alt+q
     warte_ende "Quit"
     protokoll_pruefen --wiederholung
+    ;;
+  eingabe)
+    # The number stays uncommitted in the box: a mnemonic leaves the focus
+    # there. Start must run with P 0.9 from its first line on.
+    starten
+    felder_finden
+    taste alt+i
+    sleep 0.5
+    # shellcheck disable=SC2086 # "x y"
+    klicken $FELD_P
+    taste ctrl+a
+    tippen 900
+    taste alt+s
+    warte_zeilen 5
+    # B 900 against Q 150 is corrected to 850, as on Enter; the reset during
+    # the run ends it with a line for step 0 that shows the new B.
+    # shellcheck disable=SC2086
+    klicken $FELD_B
+    taste ctrl+a
+    tippen 900
+    taste alt+i
+    n="$(warte_stillstand)"
+    log "the reset ended the run after $n lines"
+    taste alt+q
+    warte_ende "Quit"
+    letzte="$(tail -n 1 "$AUS")"
+    [[ "$letzte" == $'0\t0.9\t0.15\t0.85\t0\t0' ]] ||
+      scheitern "the reset's line is '$letzte', expected step 0 with P 0.9 and B 0.85"
+    head -n -1 "$AUS" >"$ARBEIT/lauf"
+    python3 "$HIER/pruefen.py" protokoll "$ARBEIT/lauf" --parameter 0.9,0.15,0.8 ||
+      scheitern "progress table check"
+    [[ ! -s "$ERR" ]] || scheitern "tollwut wrote to standard error"
     ;;
   *)
     echo "unknown scenario $SZENARIO" >&2

@@ -106,6 +106,8 @@ private slots:
     void steuerelementeErreichenSlots_data();
     void steuerelementeErreichenSlots();
     void getippterWertWirdKorrigiert();
+    void knopfUebernimmtGetipptes_data();
+    void knopfUebernimmtGetipptes();
     void pfeilschritte_data();
     void pfeilschritte();
     void bereiche_data();
@@ -232,6 +234,58 @@ void TestHauptfenster::getippterWertWirdKorrigiert()
     QCOMPARE(korrektur.count(), 2);
     QCOMPARE(korrektur.at(0).at(0).toInt(), 850);
     QCOMPARE(korrektur.at(1).at(0).toInt(), 850);
+}
+
+// A number typed into a box and neither confirmed nor left: whatever button
+// acts, by a click or by its mnemonic (which leaves the focus in the box),
+// the model uses what the box shows, corrected as on Enter (B 900 with Q at
+// 150 is 850), and it does so before the button's own slot runs.
+void TestHauptfenster::knopfUebernimmtGetipptes_data()
+{
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<int>("taste"); // 0: the button's click()
+    const std::pair<const char *, Qt::Key> knoepfe[] = {
+        {"los", Qt::Key_S}, {"stopp", Qt::Key_O}, {"neu", Qt::Key_G}, {"neu2", Qt::Key_I}, {"quit", Qt::Key_Q}};
+    for (auto [name, taste] : knoepfe) {
+        QTest::addRow("%s clicked", name) << name << 0;
+        QTest::addRow("%s by mnemonic", name) << name << int(taste);
+    }
+}
+
+void TestHauptfenster::knopfUebernimmtGetipptes()
+{
+    QFETCH(QString, knopf);
+    QFETCH(int, taste);
+    Fenster t;
+    QVERIFY(t.zeigen());
+    t.w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w));
+    QSpinBox *sterben = t.box("sterben");
+    sterben->setFocus();
+    sterben->selectAll();
+    QTest::keyClicks(sterben, "900");
+    QCOMPARE(t.f->modell().b, 0.8);
+
+    // What the model holds when the button's slot reaches the territory
+    // widget: Start's first step, a reset's step 0.
+    double imSlot = qQNaN();
+    t.beiSchritt = [&](int) {
+        imSlot = t.f->modell().b;
+        t.f->stopp();
+    };
+    QSignalSpy geklickt(t.knopf(qPrintable(knopf)), &QAbstractButton::clicked);
+    if (taste)
+        QTest::keyClick(sterben, Qt::Key(taste), Qt::AltModifier);
+    else
+        t.knopf(qPrintable(knopf))->click();
+    QTRY_COMPARE(geklickt.count(), 1);
+    QVERIFY(sterben->hasFocus() || !taste);
+
+    QCOMPARE(sterben->value(), 850);
+    QCOMPARE(t.f->modell().b, 0.85);
+    QCOMPARE(t.f->modell().q, 0.15);
+    if (knopf == "los" || knopf.startsWith("neu"))
+        QCOMPARE(imSlot, 0.85);
 }
 
 void TestHauptfenster::pfeilschritte_data()
