@@ -142,6 +142,11 @@ void Fuchsflaeche::anteilberechnen() { emit anteilinfizierter(m.anteilinfizierte
 void Fuchsflaeche::protokoll(int schritt, int anzahl, int weiteres)
 {
     m.protokoll(*protokollstrom, schritt, anzahl, weiteres);
+    // Nobody may be reading (a closed pipe): the line is lost, the run goes
+    // on. A stream left failed would drop every later line too, also once
+    // a reader is back (a FIFO opened again).
+    if (!*protokollstrom)
+        protokollstrom->clear();
 }
 
 bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)

@@ -6,6 +6,9 @@
 #   schliessen closing the window during a run ends the program
 #   doppelt    Start twice during a run; one Stop ends both loops; the
 #              program keeps working afterwards
+#   rohr       standard output into a FIFO whose reader leaves after the
+#              first line (as | head -n 1): the run goes on, a new reader
+#              gets the later lines, Quit ends with status 0
 #   eingabe    numbers typed into the P and B boxes without Enter, then
 #              Alt+S and Alt+I: the run and the reset use what the boxes show
 # Without DISPLAY it starts its own X server.
@@ -44,11 +47,15 @@ ERR="$ARTEFAKTE/$SZENARIO.stderr"
 rm -f "$AUS" "$ERR" "$ARTEFAKTE/$SZENARIO"*.png
 
 PID=""
+HELFER=() # readers a scenario started; one waiting to open a FIFO would never end
 aufraeumen() {
-  if [[ -n "$PID" ]] && kill -0 "$PID" 2>/dev/null; then
-    kill -KILL "$PID" 2>/dev/null || true
-    wait "$PID" 2>/dev/null || true
-  fi
+  local p
+  for p in "$PID" "${HELFER[@]}"; do
+    if [[ -n "$p" ]] && kill -0 "$p" 2>/dev/null; then
+      kill -KILL "$p" 2>/dev/null || true
+      wait "$p" 2>/dev/null || true
+    fi
+  done
   rm -rf "$ARBEIT"
 }
 trap aufraeumen EXIT
@@ -144,8 +151,9 @@ felder_finden() {
   log "fields P at $FELD_P, Q at $FELD_Q, B at $FELD_B"
 }
 
+# starten [OUTPUT]: standard output into OUTPUT, the table's file by default.
 starten() {
-  "$TOLLWUT" >"$AUS" 2>"$ERR" &
+  "$TOLLWUT" >"${1:-$AUS}" 2>"$ERR" &
   PID=$!
   local frist=$((SECONDS + 30))
   FENSTER=""
@@ -221,6 +229,34 @@ case "$SZENARIO" in
     taste alt+q
     warte_ende "Quit"
     protokoll_pruefen --wiederholung
+    ;;
+  rohr)
+    mkfifo "$ARBEIT/rohr"
+    head -n 1 <"$ARBEIT/rohr" >"$ARTEFAKTE/$SZENARIO.erste" &
+    KOPF=$!
+    HELFER+=("$KOPF")
+    starten "$ARBEIT/rohr"
+    infizierte_linie_und_start
+    wait "$KOPF" || scheitern "head -n 1 failed"
+    log "the first reader has left"
+    # Several table lines go to a FIFO nobody reads: each write fails.
+    sleep 2
+    lebt || scheitern "tollwut ended when the reader of its standard output left"
+    cat <"$ARBEIT/rohr" >"$AUS" &
+    LESER=$!
+    HELFER+=("$LESER")
+    warte_zeilen 10
+    taste alt+o
+    n="$(warte_stillstand)"
+    log "the second reader got $n lines"
+    taste alt+q
+    warte_ende "Quit"
+    wait "$LESER" || scheitern "the second reader failed"
+    erste="$(cat "$ARTEFAKTE/$SZENARIO.erste")"
+    [[ "$erste" == $'3\t0.4\t0.15\t0.8\t0\t0' ]] || scheitern "the first reader got '$erste'"
+    # Lines were lost in between: the second reader's table starts later.
+    (($(head -n 1 "$AUS" | cut -f 1) > 3)) || scheitern "the second reader's table starts at step 3"
+    protokoll_pruefen --mitten
     ;;
   eingabe)
     # The number stays uncommitted in the box: a mnemonic leaves the focus
