@@ -46,13 +46,16 @@ Fuchsflaeche::~Fuchsflaeche()
 
 void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
 {
-    m.laeuft = false;
-    m.schrittzahl = 0;
-    emit schrittzahlsenden(0);
+    // Ends a run and sets the counter back to 0 along with the grids.
     if (linieInfiziert)
         m.besetzen2();
     else
         m.besetzen();
+    // The share of the reset grid, so that no label contradicts it; before
+    // step 0, so that the time-series window stores it as that step's point
+    // rather than the share of the run before.
+    anteilberechnen();
+    emit schrittzahlsenden(0);
     allesneu = true;
     repaint();
 }

@@ -169,7 +169,9 @@ void TestFuchsflaeche::resetsUndDebugslot()
     w->besetzen2();
     QCOMPARE(schritte.count(), 1);
     QCOMPARE(schritte.at(0).at(0).toInt(), 0);
-    QCOMPARE(anteil.count(), 0);
+    // The share of the reset grid: 100 of 25,000 territories.
+    QCOMPARE(anteil.count(), 1);
+    QCOMPARE(anteil.at(0).at(0).toDouble(), 0.4);
     QCOMPARE(m.schrittzahl, 0u);
     QVERIFY(m.aistaktuell);
     for (int **g : {m.gitterA, m.gitterB})
@@ -179,7 +181,8 @@ void TestFuchsflaeche::resetsUndDebugslot()
 
     w->besetzen();
     QCOMPARE(schritte.count(), 2);
-    QCOMPARE(anteil.count(), 0);
+    QCOMPARE(anteil.count(), 2);
+    QCOMPARE(anteil.at(1).at(0).toDouble(), 0.0);
     for (int **g : {m.gitterA, m.gitterB})
         QCOMPARE(g[0][42], 0);
 

@@ -4,6 +4,7 @@
 
 #include "flaechenhilfe.h"
 #include "hauptfenster.h"
+#include "zeitverlauf.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -122,6 +123,8 @@ private slots:
     void labelsUndMausImLauf();
     void resetImLauf_data();
     void resetImLauf();
+    void resetZeigtAnteil_data();
+    void resetZeigtAnteil();
     void verschachtelterStart();
 
     void ende_data();
@@ -499,9 +502,52 @@ void TestHauptfenster::resetImLauf()
     QCOMPARE(t.schritte, QList<int>({1, 2, 3, 4, 0}));
     QCOMPARE(t.schrittlabel()->text(), QStringLiteral("0"));
     QCOMPARE(t.protokoll.str(), std::string("3\t0.4\t0.15\t0.8\t0\t0\n0\t0.4\t0.15\t0.8\t0\t0\n"));
-    QCOMPARE(anteile.count(), 4);
-    QCOMPARE(anteile.last().at(0).toDouble(), anteil);
+    // Steps 1 to 3, then the reset's own and the interrupted step 4's.
+    QCOMPARE(anteile.count(), 5);
+    QCOMPARE(anteile.at(3).at(0).toDouble(), anteil);
+    QCOMPARE(anteile.at(4).at(0).toDouble(), anteil);
     QCOMPARE(t.anteillabel()->text(), QString::number(anteil));
+}
+
+// After a run has spread the infection, a reset while idle: the share label
+// and the time-series window's point of step 0 and of the next run's first
+// step show the reset grid (100 of 25,000 territories for the line).
+void TestHauptfenster::resetZeigtAnteil_data()
+{
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<double>("anteil");
+    QTest::newRow("Global Health") << "neu" << 0.0;
+    QTest::newRow("Infected Line") << "neu2" << 0.4;
+}
+
+void TestHauptfenster::resetZeigtAnteil()
+{
+    QFETCH(QString, knopf);
+    QFETCH(double, anteil);
+    Fenster t;
+    QVERIFY(t.zeigen());
+    auto *verlauf = t.w.findChild<Zeitverlauf *>();
+    QVERIFY(verlauf);
+    t.knopf("neu2")->click();
+    t.beiSchritt = [&](int n) {
+        if (n == 30)
+            t.knopf("stopp")->click();
+    };
+    t.knopf("los")->click();
+    QVERIFY(t.f->modell().anteilinfizierter() > 1);
+    QVERIFY(t.anteillabel()->text() != QString::number(anteil));
+
+    t.knopf(qPrintable(knopf))->click();
+    QCOMPARE(t.anteillabel()->text(), QString::number(anteil));
+    QCOMPARE(verlauf->zustand().letzterwert, anteil * 0.01);
+    QCOMPARE(verlauf->zustand().stelle, 0);
+    QCOMPARE(verlauf->wert(0), anteil * 0.01);
+
+    // The next run's first point is the share the run started from.
+    t.beiSchritt = [&](int) { t.knopf("stopp")->click(); };
+    t.knopf("los")->click();
+    QCOMPARE(verlauf->zustand().stelle, 1);
+    QCOMPARE(verlauf->wert(1), anteil * 0.01);
 }
 
 void TestHauptfenster::verschachtelterStart()
