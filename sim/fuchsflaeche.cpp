@@ -136,6 +136,11 @@ void Fuchsflaeche::los()
             protokoll(static_cast<int>(m.schrittzahl), 0, 0);
         anteilberechnen();
     }
+    // Whatever ended the run, the picture catches up with the grid: in full,
+    // since without the visualisation it may be many steps behind, and once,
+    // so that such runs pay nothing for it while they go on.
+    allesneu = true;
+    repaint();
 }
 
 void Fuchsflaeche::stopp() { m.laeuft = false; }

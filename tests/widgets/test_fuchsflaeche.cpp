@@ -370,13 +370,18 @@ void TestFuchsflaeche::streifenfarben()
 void TestFuchsflaeche::laufZeichnetNurMitVisualisierung_data()
 {
     QTest::addColumn<bool>("sichtbar");
-    QTest::newRow("on") << true;
-    QTest::newRow("off") << false;
+    QTest::addColumn<bool>("quit"); // the run ends through quitnow, not stopp
+    QTest::newRow("on, Stop") << true << false;
+    QTest::newRow("off, Stop") << false << false;
+    QTest::newRow("off, Quit") << false << true;
 }
 
+// During a run the grid is drawn only with the visualisation on; however the
+// run ends, one full paint brings the picture up to the grid.
 void TestFuchsflaeche::laufZeichnetNurMitVisualisierung()
 {
     QFETCH(bool, sichtbar);
+    QFETCH(bool, quit);
     auto w = gezeigteFlaeche();
     QVERIFY(w);
     std::ostringstream protokoll;
@@ -387,23 +392,40 @@ void TestFuchsflaeche::laufZeichnetNurMitVisualisierung()
     w->fernaendern(false); // the long-range pass repaints on its own
     w->sichtbarkeitaendern(sichtbar);
     QCOMPARE(w->sichtbarkeit(), sichtbar);
-    // Dead in both grids while the picture still shows it healthy: only the
-    // full first drawing of a run can bring it up.
+    w->besetzen2();
+    // Dead in both grids while the picture still shows it healthy: only a
+    // full drawing can bring it up.
     beideSetzen(w->modell(), 100, 50, Fuchsmodell::tot);
 
     Malzaehler zaehler;
     w->installEventFilter(&zaehler);
+    int imLauf = -1;
     connect(w.get(), &Fuchsflaeche::schrittzahlsenden, w.get(), [&](int n) {
-        if (n >= 5)
-            w->stopp();
+        if (n >= 20) {
+            imLauf = zaehler.anzahl;
+            quit ? w->quitnow() : w->stopp();
+        }
     });
     w->los();
-    QCOMPARE(w->modell().schrittzahl, 5u);
+    QCOMPARE(w->modell().schrittzahl, 20u);
     if (sichtbar)
-        QVERIFY(zaehler.anzahl >= 5);
+        QVERIFY(imLauf >= 20);
     else
-        QCOMPARE(zaehler.anzahl, 0);
-    QVERIFY(quadratIst(w->bild(), 100, 50, sichtbar ? schwarz : gruen));
+        QCOMPARE(imLauf, 0);
+    QCOMPARE(zaehler.anzahl, imLauf + 1);
+    // By step 20 the front has moved on: the picture of the reset grid
+    // would be wrong in many squares.
+    const Fuchsmodell &m = w->modell();
+    int geaendert = 0;
+    for (int x = 0; x < 250; ++x)
+        for (int y = 0; y < 100; ++y)
+            geaendert += m.aktuell()[x][y] != (x == 0 ? Fuchsmodell::infiziert : Fuchsmodell::gesund);
+    QVERIFY(geaendert > 200);
+    const QRgb farben[] = {gruen, gelb, schwarz};
+    for (int x = 0; x < 250; ++x)
+        for (int y = 0; y < 100; ++y)
+            QVERIFY2(quadratIst(w->bild(), x, y, farben[m.aktuell()[x][y]]),
+                     qPrintable(QStringLiteral("territory %1,%2").arg(x).arg(y)));
 }
 
 // ---- mouse ---------------------------------------------------------------------
