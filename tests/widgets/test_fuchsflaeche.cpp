@@ -41,6 +41,8 @@ private slots:
     void korrekturen();
     void fernAusMeldetNull();
     void resetsUndDebugslot();
+    void haltImFernschritt_data();
+    void haltImFernschritt();
 
     void ersteZeichnungNachReset_data();
     void ersteZeichnungNachReset();
@@ -194,6 +196,65 @@ void TestFuchsflaeche::resetsUndDebugslot()
     w->debugslot();
     QVERIFY(m.aistaktuell);
     QCOMPARE(m.aktuell()[5][5], 0);
+}
+
+void TestFuchsflaeche::haltImFernschritt_data()
+{
+    QTest::addColumn<QString>("aktion"); // done at the pass's first quarter
+    QTest::newRow("Stop") << "stopp";
+    QTest::newRow("Global Health") << "besetzen";
+    QTest::newRow("Infected Line") << "besetzen2";
+    QTest::newRow("Quit") << "quitnow";
+    // The fixture's check: a pass that goes on reports on and writes on.
+    QTest::newRow("nothing") << "";
+}
+
+// Whatever ends a run during a long-range pass ends the pass before its
+// next column: from the progress report of the first quarter (column 62 of
+// 250, (1 + 6200) / 250 = 24 %) on, nothing is reported and nothing written.
+void TestFuchsflaeche::haltImFernschritt()
+{
+    QFETCH(QString, aktion);
+    auto w = neueFlaeche();
+    std::ostringstream protokoll;
+    w->setProtokollstrom(protokoll);
+    w->ansteckenaendern(400);
+    w->sterbenaendern(800);
+    w->genesenaendern(150);
+    w->migaendern(8);
+    w->maxdistaendern(60);
+    w->wanderperiodeaendern(1); // a pass after the first step
+    w->fernaendern(true);
+    Fuchsmodell &m = w->modell();
+    // Every state in every column, so that walkers change territories
+    // wherever they go.
+    for (int x = 0; x < 250; ++x)
+        for (int y = 0; y < 100; ++y)
+            beideSetzen(m, x, y, (x + 2 * y) % 3);
+
+    QList<int> berichte;
+    std::vector<int> beimHalt;
+    connect(w.get(), &Fuchsflaeche::fernfortschritt, w.get(), [&](int prozent) {
+        berichte.append(prozent);
+        if (prozent == 24) {
+            if (!aktion.isEmpty())
+                QMetaObject::invokeMethod(w.get(), qPrintable(aktion));
+            beimHalt = gitterkopie(m);
+        }
+        if (prozent == 99)
+            w->stopp(); // only when the pass went on: at its last report
+    });
+    w->los();
+
+    QVERIFY(!beimHalt.empty());
+    if (aktion.isEmpty()) {
+        QCOMPARE(berichte, QList<int>({0, 24, 49, 74, 99}));
+        QVERIFY(gitterkopie(m) != beimHalt);
+    } else {
+        QCOMPARE(berichte, QList<int>({0, 24}));
+        QVERIFY(gitterkopie(m) == beimHalt);
+        QCOMPARE(m.schrittzahl, aktion.startsWith("besetzen") ? 0u : 1u);
+    }
 }
 
 // ---- painting ------------------------------------------------------------------
