@@ -64,26 +64,6 @@ QStringList gitter(const Fuchsmodell &m)
     return gitterLesen(m, m.aktuell()) + gitterLesen(m, m.anderes());
 }
 
-// The process-wide part of the generator's state: every model draws from it.
-struct Mischzustand
-{
-    std::int32_t tabelle[zufallsdetail::tabellengroesse];
-    std::int32_t wert;
-
-    static Mischzustand sichern()
-    {
-        Mischzustand z;
-        std::copy(std::begin(zufallsdetail::mischtabelle), std::end(zufallsdetail::mischtabelle), z.tabelle);
-        z.wert = zufallsdetail::mischwert;
-        return z;
-    }
-    void zuruecklegen() const
-    {
-        std::copy(std::begin(tabelle), std::end(tabelle), zufallsdetail::mischtabelle);
-        zufallsdetail::mischwert = wert;
-    }
-};
-
 } // namespace
 
 class TstWanderparameter : public QObject
@@ -129,22 +109,19 @@ void TstWanderparameter::zwischenZweiDurchgaengen()
     aufstellen(a, alt);
     mischen(a);
     a.fernschritt();
-    const Mischzustand zwischen = Mischzustand::sichern();
 
     // Same grids and generator state, new value from the start; and, to
     // show the change matters, the old value throughout.
-    Fuchsmodell b(40, 30, a.saat), c(40, 30, a.saat);
+    Fuchsmodell b(40, 30, 0), c(40, 30, 0);
     aufstellen(b, geaendert);
     aufstellen(c, alt);
     uebernehmen(b, a);
     uebernehmen(c, a);
+    b.generator = c.generator = a.generator;
 
-    // One pass after the other, each from the same table: nothing interleaves.
     einstellen(a, geaendert);
     a.fernschritt();
-    zwischen.zuruecklegen();
     b.fernschritt();
-    zwischen.zuruecklegen();
     c.fernschritt();
 
     QCOMPARE(gitter(a), gitter(b));
