@@ -95,6 +95,16 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     // Connections first, defaults after: the defaults then reach the model
     // through the same slots as every later change by the user.
     Fuchsflaeche *f = flaeche;
+    // A mnemonic clicks its button without taking the focus from a spin box,
+    // which then never commits what was typed into it: every button first
+    // hands typed numbers on, so the model uses what the boxes show. Made
+    // before the buttons' own connections, so it runs before their slots.
+    const QList<QSpinBox *> boxen{anstecken, genesen, sterben, wander, mig, maxdist};
+    for (QPushButton *knopf : {start, halt, gesund, linie, ende})
+        connect(knopf, &QPushButton::clicked, this, [boxen] {
+            for (QSpinBox *box : boxen)
+                box->interpretText();
+        });
     connect(ende, &QPushButton::clicked, f, &Fuchsflaeche::quitnow);
     connect(gesund, &QPushButton::clicked, f, &Fuchsflaeche::besetzen);
     connect(linie, &QPushButton::clicked, f, &Fuchsflaeche::besetzen2);

@@ -1,22 +1,35 @@
 // tollwut-batch: runs the model without any window, as the window's run loop
-// does when nobody touches anything, and writes the counts of every step.
+// does when nobody touches anything, and writes the counts of every step;
+// with --replicates, many runs on every core and their statistics.
 
 #include "ausgabedatei.h"
+#include "auswertung.h"
+#include "bilddatei.h"
+#include "bildformat.h"
+#include "ensemblelauf.h"
 #include "fortschritt.h"
 #include "fuchsmodell.h"
-#include "gitterbild.h"
+#include "gifanimation.h"
+#include "lauf.h"
+#include "laufbericht.h"
 #include "laufoptionen.h"
+#include "laufzusammenfassung.h"
 #include "optionen.h"
+#include "verlaufsbild.h"
 #include "version.h"
 
+#include <QDateTime>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 
-#include <cctype>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -28,46 +41,11 @@ int fehler(int status, const std::string &text)
     return status;
 }
 
-bool gitterSchreiben(const std::string &pfad, const Fuchsmodell &m)
-{
-    std::FILE *aus = std::fopen(pfad.c_str(), "wb");
-    if (!aus)
-        return false;
-    int **g = m.aktuell();
-    std::string zeile(static_cast<std::size_t>(m.spalten) + 1, '\n');
-    bool gut = true;
-    for (int y = 0; y < m.zeilen && gut; ++y) {
-        for (int x = 0; x < m.spalten; ++x)
-            zeile[static_cast<std::size_t>(x)] = static_cast<char>('0' + g[x][y]);
-        gut = std::fwrite(zeile.data(), 1, zeile.size(), aus) == zeile.size();
-    }
-    return std::fclose(aus) == 0 && gut;
-}
+int ausgabefehler() { return fehler(1, std::string("standard output: ") + std::strerror(errno)); }
 
-// One byte per pixel with the three territory colours as palette: a quarter
-// of the memory of a full-colour picture, which matters at 16000 x 16000.
-void bildZeichnen(QImage &bild, const Fuchsmodell &m, int zelle)
+void korrekturMelden(char was, int wert)
 {
-    int **g = m.aktuell();
-    for (int y = 0; y < m.zeilen; ++y) {
-        uchar *zeile = bild.scanLine(y * zelle);
-        for (int x = 0; x < m.spalten; ++x)
-            std::memset(zeile + x * zelle, g[x][y], static_cast<std::size_t>(zelle));
-        for (int i = 1; i < zelle; ++i)
-            std::memcpy(bild.scanLine(y * zelle + i), zeile, static_cast<std::size_t>(bild.width()));
-    }
-}
-
-bool zeileSchreiben(unsigned schritt, const Fuchsmodell &m)
-{
-    const Fuchsmodell::Zaehlung z = m.zaehlen();
-    return std::printf("%u,%d,%d,%d,%g\n", schritt, z.gesund, z.infiziert, z.tot, m.anteil(z.infiziert)) > 0
-           && std::fflush(stdout) == 0;
-}
-
-int ausgabefehler()
-{
-    return fehler(1, std::string("standard output: ") + std::strerror(errno));
+    std::fprintf(stderr, "tollwut-batch: %c corrected to %d: B + Q must stay below 1000 per mille\n", was, wert);
 }
 
 // A seed number from the system's entropy, 1 .. 2^31 - 2: runs started in
@@ -79,73 +57,238 @@ std::int64_t saatAusEntropie()
     return static_cast<std::int64_t>(zufall % 2147483646u) + 1;
 }
 
-// A numeric option's default, from the option table.
-int vorgabe(const char *name) { return static_cast<int>(optionen::vorgabe(name).at(0)); }
+// SIGINT or SIGTERM. With --save-state the run ends after the step in
+// progress and writes its outputs; without, temporary files are removed
+// and the signal ends the program as it would have.
+std::atomic<int> signalEmpfangen{0};
+bool signaleSichern = false;
 
-// Sets the parameters through the window's setters. P, B and Q go through
-// them once each, in the window's order, so that the B/Q correction acts as
-// there; a fresh run takes the defaults for those not given, a loaded state
-// keeps its own. A correction is reported, since a sweep over Q would
-// otherwise collapse silently into identical runs.
-void parameterSetzen(Fuchsmodell &m, const Laufoptionen &o, bool frisch)
+extern "C" void signalBehandeln(int nummer)
 {
-    const auto melden = [](char was, int verlangt) {
-        return [was, verlangt](int wert) {
-            if (wert != verlangt)
-                std::fprintf(stderr, "tollwut-batch: %c corrected to %d: B + Q must stay below 1000 per mille\n",
-                             was, wert);
-        };
-    };
-    const auto wert = [frisch](const std::optional<int> &gegeben, const char *name) {
-        return gegeben ? gegeben : frisch ? std::optional<int>(vorgabe(name)) : std::nullopt;
-    };
-    if (const auto p = wert(o.p, "--p"))
-        m.ansteckenaendern(*p);
-    if (const auto b = wert(o.b, "--b"))
-        m.sterbenaendern(*b, melden('B', *b));
-    if (const auto q = wert(o.q, "--q"))
-        m.genesenaendern(*q, melden('Q', *q));
-    if (const auto v = wert(o.mig, "--mig"))
-        m.mig = *v;
-    if (const auto v = wert(o.maxdist, "--maxdist"))
-        m.maxdist = *v;
-    if (const auto v = wert(o.periode, "--period"))
-        m.wanderperiode = *v;
-    if (o.fern)
-        m.fern = *o.fern;
-    if (o.weg)
-        m.wegmitmodellierensoll = *o.weg;
-    if (o.periodisch)
-        m.periodisch = *o.periodisch;
-    if (o.wanderung) {
-        const std::array<int, 7> &w = *o.wanderung;
-        m.wanderungaendern(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
+    if (signaleSichern) {
+        signalEmpfangen = nummer;
+        return;
     }
+    temporaereDateienEntfernen();
+    std::signal(nummer, SIG_DFL);
+    std::raise(nummer);
 }
 
-// The image format from the file name's suffix; PNG without one.
-std::string bildformat(const std::string &pfad, std::string &format)
+// The plot's title: the seed and the parameters that differ from the defaults.
+std::string plottitel(std::int64_t saat, const Anfang &a, const Fuchsmodell &m)
 {
-    const std::string name = pfad.substr(pfad.rfind('/') == std::string::npos ? 0 : pfad.rfind('/') + 1);
-    const auto punkt = name.rfind('.');
-    std::string endung = punkt == std::string::npos ? "" : name.substr(punkt + 1);
-    for (char &c : endung)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static const char *const formate[] = {"png", "bmp", "jpg", "jpeg", "ppm", "pgm", "pbm", "tif", "tiff", "webp"};
-    if (endung.empty()) {
-        format = "PNG";
-        return {};
+    std::string t = "seed " + std::to_string(saat);
+    if (a.art == Anfang::Art::zustand)
+        t += " (continued from step " + std::to_string(a.zustand.schrittzahl) + ")";
+    else if (a.art == Anfang::Art::gitter)
+        t += ", start " + a.name;
+    else if (!a.linie)
+        t += ", start healthy";
+    const Ergebnis<Modellparameter> p = parameterVon(m);
+    if (!p.gut())
+        return t;
+    const Modellparameter v;
+    const auto zahl = [&t](const char *name, int wert, int vorgabe) {
+        if (wert != vorgabe)
+            t += std::string(", ") + name + " " + std::to_string(wert);
+    };
+    zahl("P", p.wert.p, v.p);
+    zahl("Q", p.wert.q, v.q);
+    zahl("B", p.wert.b, v.b);
+    zahl("mig", p.wert.mig, v.mig);
+    zahl("maxdist", p.wert.maxdist, v.maxdist);
+    zahl("period", p.wert.periode, v.periode);
+    if (p.wert.fern != v.fern)
+        t += ", no long range";
+    if (p.wert.weg != v.weg)
+        t += ", no way";
+    if (p.wert.periodisch != v.periodisch)
+        t += ", periodic";
+    if (p.wert.wanderung != v.wanderung) {
+        t += ", walk ";
+        for (std::size_t k = 0; k < 7; ++k)
+            t += (k ? "," : "") + std::to_string(p.wert.wanderung[k]);
     }
-    for (const char *f : formate)
-        if (endung == f) {
-            format = endung;
-            return {};
+    if (m.spalten != 250 || m.zeilen != 100)
+        t += ", " + std::to_string(m.spalten) + " x " + std::to_string(m.zeilen);
+    return t;
+}
+
+// The outputs of a single run, checked before it starts.
+struct Einzelausgaben
+{
+    Ausgabedatei gitter, bild, zustand, protokoll, zusammenfassung, plot, animation;
+};
+
+int einzellauf(const Laufoptionen &o, const Anfang &anfang, Einzelausgaben &aus, const QByteArray &bildformat)
+{
+    const auto beginn = std::chrono::steady_clock::now();
+    const QDateTime begonnen = QDateTime::currentDateTimeUtc();
+
+    const std::int64_t saat = anfang.art == Anfang::Art::zustand ? anfang.zustand.saatzahl
+                              : o.saat                          ? *o.saat
+                                                                : saatAusEntropie();
+    std::fprintf(stderr, "seed %lld\n", static_cast<long long>(saat));
+    std::unique_ptr<Fuchsmodell> modell = modellAufsetzen(o, anfang, saat, false, korrekturMelden);
+    Fuchsmodell &m = *modell;
+
+    // Checked against the parameters as they will run, before any step.
+    if (aus.zustand.gesetzt())
+        if (const Ergebnis<Modellzustand> z = zustandVon(m, static_cast<std::int32_t>(saat)); !z.gut())
+            return fehler(2, "--save-state: " + z.fehler);
+
+    // The picture is made before the run, so that a lack of memory shows
+    // before a long run rather than after it.
+    QImage bildpuffer;
+    if (aus.bild.gesetzt()) {
+        bildpuffer = gitterbildAnlegen(m.spalten, m.zeilen, o.zelle);
+        if (bildpuffer.isNull())
+            return fehler(1, "--image: not enough memory for a picture of " + std::to_string(m.spalten * o.zelle)
+                                 + " x " + std::to_string(m.zeilen * o.zelle) + " pixels");
+    }
+
+    const std::uint64_t erster = m.schrittzahl;
+    const std::uint64_t letzter = erster + static_cast<std::uint64_t>(o.schritte);
+    const std::int64_t gebiete = static_cast<std::int64_t>(m.spalten) * m.zeilen;
+    std::optional<bilder::Verlaufssammler> verlauf;
+    if (aus.plot.gesetzt())
+        verlauf.emplace(erster, letzter, gebiete, o.plotbreite);
+    std::optional<statistik::Laufzusammenfassung> summe;
+    if (aus.zusammenfassung.gesetzt())
+        summe.emplace(std::to_string(saat), static_cast<std::int64_t>(erster), static_cast<std::int32_t>(gebiete));
+
+    // The animation is written frame by frame into its temporary file.
+    bilder::Gifanimation animation;
+    std::string animationspfad;
+    if (aus.animation.gesetzt()) {
+        if (std::string f = aus.animation.beginnen(animationspfad); !f.empty())
+            return fehler(1, f);
+        if (!animation.oeffnen(QString::fromStdString(animationspfad), m.spalten, m.zeilen, o.zelle,
+                               o.bilderJeSekunde)) {
+            aus.animation.abschliessen(animationspfad, false);
+            return fehler(1, "--animation: " + animation.fehler().toStdString());
         }
-    std::string liste;
-    for (const char *f : formate)
-        liste += std::string(liste.empty() ? "" : ", ") + f;
-    return "--image: unknown image format '." + endung + "'; the suffix names one of " + liste
-           + " (PNG without a suffix)";
+    }
+
+    int status = 0;
+    const auto zustandSichern = [&]() {
+        const Ergebnis<Modellzustand> z = zustandVon(m, static_cast<std::int32_t>(saat));
+        const std::string f = z.gut() ? aus.zustand.schreiben([&](const std::string &pfad) {
+            return auswertung::textSchreiben(pfad, zustandText(z.wert));
+        })
+                                      : "--save-state: " + z.fehler;
+        if (!f.empty())
+            status = fehler(1, f);
+        return f.empty();
+    };
+
+    Fortschritt fortschritt(static_cast<double>(o.schritte), "steps");
+    long long erledigt = 0;
+    if (fortschritt.aktiv())
+        m.spaltenrueckruf = [&](const Fuchsmodell::Spaltenmeldung &meldung) {
+            fortschritt.melden(static_cast<double>(erledigt) + static_cast<double>(meldung.spalte) / m.spalten);
+            return true;
+        };
+
+    // After the start and after every step: the row, the plot's and the
+    // summary's values, the animation's frame when due.
+    bool animationGut = true;
+    const auto festhalten = [&]() {
+        const Fuchsmodell::Zaehlung z = m.zaehlen();
+        if (!zeileSchreiben(stdout, m, z) || std::fflush(stdout) != 0)
+            return false;
+        if (verlauf)
+            verlauf->hinzufuegen(m.schrittzahl, z.gesund, z.infiziert, z.tot);
+        if (summe)
+            summe->eintragen(z.infiziert);
+        if (animationGut && aus.animation.gesetzt()
+            && (erledigt % o.jedes == 0 || erledigt == o.schritte))
+            animationGut = animation.bild(m);
+        return true;
+    };
+
+    // A failed write to standard output ends the run: its rows are lost.
+    if (std::fputs(laufkopf, stdout) < 0 || !festhalten()) {
+        aus.animation.abschliessen(animationspfad, false);
+        return ausgabefehler();
+    }
+    while (erledigt < o.schritte && !signalEmpfangen) {
+        m.schritt();
+        ++erledigt;
+        if (!festhalten()) {
+            if (aus.animation.gesetzt())
+                aus.animation.abschliessen(animationspfad, false);
+            return ausgabefehler();
+        }
+        if (o.sicherungsabstand > 0 && erledigt % o.sicherungsabstand == 0 && erledigt < o.schritte)
+            zustandSichern();
+        fortschritt.melden(static_cast<double>(erledigt));
+    }
+    fortschritt.beenden();
+    m.spaltenrueckruf = nullptr;
+
+    // Every output is attempted even if one fails.
+    if (aus.animation.gesetzt()) {
+        // A run ended by a signal still gets its last frame.
+        if (animationGut && erledigt < o.schritte && erledigt % o.jedes != 0)
+            animationGut = animation.bild(m);
+        animationGut = animation.schliessen() && animationGut;
+        if (std::string f = aus.animation.abschliessen(animationspfad, animationGut); !f.empty())
+            status = fehler(1, f + ": " + animation.fehler().toStdString());
+    }
+    if (aus.zustand.gesetzt())
+        zustandSichern();
+    if (aus.gitter.gesetzt())
+        if (std::string f = aus.gitter.schreiben(
+                [&](const std::string &pfad) { return auswertung::textSchreiben(pfad, gitterText(m)); });
+            !f.empty())
+            status = fehler(1, f);
+    if (aus.bild.gesetzt()) {
+        gitterbildZeichnen(bildpuffer, m, o.zelle);
+        if (std::string f = aus.bild.schreiben([&](const std::string &pfad) {
+                return bildpuffer.save(QString::fromStdString(pfad), bildformat.constData());
+            });
+            !f.empty())
+            status = fehler(1, f);
+    }
+    if (summe)
+        if (std::string f = aus.zusammenfassung.schreiben([&](const std::string &pfad) {
+                return auswertung::textSchreiben(pfad, statistik::Laufzusammenfassung::kopf() + summe->zeile());
+            });
+            !f.empty())
+            status = fehler(1, f);
+    if (verlauf) {
+        const auto format = *bilder::bildformat(QString::fromStdString(aus.plot.pfad()));
+        const QString titel = QString::fromStdString(plottitel(saat, anfang, m));
+        if (std::string f = aus.plot.schreiben([&](const std::string &pfad) {
+                return bilder::verlaufschreiben(QString::fromStdString(pfad), format,
+                                                QSize(o.plotbreite, o.plothoehe), *verlauf, titel);
+            });
+            !f.empty())
+            status = fehler(1, f);
+    }
+    if (aus.protokoll.gesetzt()) {
+        Laufbericht b;
+        b.programm = "tollwut-batch";
+        b.version = TOLLWUT_VERSION;
+        b.saat = saat;
+        b.schritte = static_cast<std::uint64_t>(erledigt);
+        b.start = anfang.name;
+        b.spalten = m.spalten;
+        b.zeilen = m.zeilen;
+        if (const Ergebnis<Modellparameter> p = parameterVon(m); p.gut())
+            b.parameter = p.wert;
+        b.begonnen = begonnen;
+        b.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
+        b.zaehlung = m.zaehlen();
+        if (std::string f = aus.protokoll.schreiben(
+                [&](const std::string &pfad) { return auswertung::textSchreiben(pfad, laufberichtJson(b)); });
+            !f.empty())
+            status = fehler(1, f);
+    }
+    if (status == 0 && signalEmpfangen)
+        return 128 + signalEmpfangen;
+    return status;
 }
 
 } // namespace
@@ -165,79 +308,47 @@ int main(int argc, char **argv)
         return std::fflush(stdout) == 0 ? 0 : ausgabefehler();
     }
 
-    std::string bildformatname;
-    if (!o.bilddatei.empty())
-        if (std::string f = bildformat(o.bilddatei, bildformatname); !f.empty())
-            return fehler(2, f);
+    // Names first (usage errors, status 2), then the files themselves.
+    QByteArray bildformat = "PNG";
+    if (!o.bilddatei.empty()) {
+        const Ergebnis<QByteArray> f = bildformatZumNamen(o.bilddatei);
+        if (!f.gut())
+            return fehler(2, "--image: " + f.fehler);
+        bildformat = f.wert;
+    }
+    Einzelausgaben aus{{"--grid", o.gitterdatei},         {"--image", o.bilddatei},
+                       {"--save-state", o.speicherdatei}, {"--record", o.protokolldatei},
+                       {"--summary", o.zusammenfassung},  {"--plot", o.plotdatei},
+                       {"--animation", o.animationsdatei}};
+    if (std::string f = auswertung::plotformatPruefen(aus.plot); !f.empty())
+        return fehler(2, f);
+    if (aus.animation.gesetzt() && QString::fromStdString(o.animationsdatei).endsWith(".gif", Qt::CaseInsensitive) == false)
+        return fehler(2, "--animation: '" + o.animationsdatei + "' must end in .gif");
 
-    Ausgabedatei gitter("--grid", o.gitterdatei);
-    Ausgabedatei bild("--image", o.bilddatei);
-    Ausgabedatei *const ausgaben[] = {&gitter, &bild};
-    for (Ausgabedatei *aus : ausgaben)
-        if (aus->gesetzt())
-            if (const std::string f = aus->pruefen(); !f.empty())
+    // Pictures up to 16000 x 16000 pixels (a 4000 x 4000 grid at 4 pixels) must load.
+    QImageReader::setAllocationLimit(1024);
+    const Ergebnis<Anfang> anfang = Anfang::lesen(o);
+    if (!anfang.gut())
+        return fehler(2, anfang.fehler);
+
+    Ausgabedatei *const alle[] = {&aus.gitter, &aus.bild, &aus.zustand, &aus.protokoll,
+                                  &aus.zusammenfassung, &aus.plot, &aus.animation};
+    for (Ausgabedatei *d : alle)
+        if (d->gesetzt())
+            if (const std::string f = d->pruefen(); !f.empty())
                 return fehler(1, f);
     // Two spellings of one file would have one output overwrite the other.
-    for (Ausgabedatei *x : ausgaben)
-        for (Ausgabedatei *y : ausgaben)
+    for (Ausgabedatei *x : alle)
+        for (Ausgabedatei *y : alle)
             if (x < y && x->gleich(*y))
                 return fehler(2, y->option() + ": the same file as " + x->option());
 
-    // The picture is made before the run, so a lack of memory shows up
-    // before a long run rather than after it.
-    QImage bildpuffer;
-    if (bild.gesetzt()) {
-        bildpuffer = QImage(o.spalten * o.zelle, o.zeilen * o.zelle, QImage::Format_Indexed8);
-        if (bildpuffer.isNull())
-            return fehler(1, "--image: not enough memory for a picture of "
-                                 + std::to_string(o.spalten * o.zelle) + " x "
-                                 + std::to_string(o.zeilen * o.zelle) + " pixels");
-        bildpuffer.setColorTable({gitterbild::farben[0], gitterbild::farben[1], gitterbild::farben[2]});
-    }
+    std::signal(SIGINT, signalBehandeln);
+    std::signal(SIGTERM, signalBehandeln);
+    signaleSichern = aus.zustand.gesetzt();
 
-    const std::int64_t saat = o.saat ? *o.saat : saatAusEntropie();
-    std::fprintf(stderr, "seed %lld\n", static_cast<long long>(saat));
-
-    // The window's seed word is minus its seed number.
-    Fuchsmodell m(o.spalten, o.zeilen, static_cast<std::int32_t>(-saat));
-    parameterSetzen(m, o, true);
-    if (o.linie)
-        m.besetzen2();
-    else
-        m.besetzen();
-
-    Fortschritt fortschritt(static_cast<double>(o.schritte), "steps");
-    long long erledigt = 0;
-    if (fortschritt.aktiv())
-        m.spaltenrueckruf = [&](const Fuchsmodell::Spaltenmeldung &meldung) {
-            fortschritt.melden(static_cast<double>(erledigt) + static_cast<double>(meldung.spalte) / m.spalten);
-            return true;
-        };
-
-    // A failed write to standard output ends the run: its rows are lost.
-    if (std::printf("step,healthy,infected,dead,infected_percent\n") < 0 || !zeileSchreiben(0, m))
-        return ausgabefehler();
-    for (; erledigt < o.schritte; ++erledigt) {
-        m.schritt();
-        if (!zeileSchreiben(m.schrittzahl, m))
-            return ausgabefehler();
-        fortschritt.melden(static_cast<double>(erledigt + 1));
-    }
-    fortschritt.beenden();
-
-    // Every output is attempted even if one fails.
-    int status = 0;
-    if (gitter.gesetzt())
-        if (const std::string f = gitter.schreiben([&](const std::string &pfad) { return gitterSchreiben(pfad, m); });
-            !f.empty())
-            status = fehler(1, f);
-    if (bild.gesetzt()) {
-        bildZeichnen(bildpuffer, m, o.zelle);
-        if (const std::string f = bild.schreiben([&](const std::string &pfad) {
-                return bildpuffer.save(QString::fromStdString(pfad), bildformatname.c_str());
-            });
-            !f.empty())
-            status = fehler(1, f);
-    }
-    return status;
+    if (o.replikate > 0)
+        return ensembleLaufen(o, anfang.wert, o.saat ? *o.saat : saatAusEntropie(), aus.protokoll,
+                              aus.zusammenfassung, aus.plot, korrekturMelden);
+    return einzellauf(o, anfang.wert, aus, bildformat);
 }

@@ -46,13 +46,16 @@ Fuchsflaeche::~Fuchsflaeche()
 
 void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
 {
-    m.laeuft = false;
-    m.schrittzahl = 0;
-    emit schrittzahlsenden(0);
+    // Ends a run and sets the counter back to 0 along with the grids.
     if (linieInfiziert)
         m.besetzen2();
     else
         m.besetzen();
+    // The share of the reset grid, so that no label contradicts it; before
+    // step 0, so that the time-series window stores it as that step's point
+    // rather than the share of the run before.
+    anteilberechnen();
+    emit schrittzahlsenden(0);
     allesneu = true;
     repaint();
 }
@@ -133,6 +136,11 @@ void Fuchsflaeche::los()
             protokoll(static_cast<int>(m.schrittzahl), 0, 0);
         anteilberechnen();
     }
+    // Whatever ended the run, the picture catches up with the grid: in full,
+    // since without the visualisation it may be many steps behind, and once,
+    // so that such runs pay nothing for it while they go on.
+    allesneu = true;
+    repaint();
 }
 
 void Fuchsflaeche::stopp() { m.laeuft = false; }
@@ -142,6 +150,11 @@ void Fuchsflaeche::anteilberechnen() { emit anteilinfizierter(m.anteilinfizierte
 void Fuchsflaeche::protokoll(int schritt, int anzahl, int weiteres)
 {
     m.protokoll(*protokollstrom, schritt, anzahl, weiteres);
+    // Nobody may be reading (a closed pipe): the line is lost, the run goes
+    // on. A stream left failed would drop every later line too, also once
+    // a reader is back (a FIFO opened again).
+    if (!*protokollstrom)
+        protokollstrom->clear();
 }
 
 bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)

@@ -30,7 +30,8 @@ public:
     const Fuchsmodell &modell() const { return m; }
     // The off-screen picture of the whole widget, as last painted.
     const QImage &bild() const { return puffer; }
-    // Where the progress table goes; standard output unless a test says otherwise.
+    // Where the progress table goes; standard output unless a test says
+    // otherwise. Its write errors are ignored: lines nobody reads are lost.
     void setProtokollstrom(std::ostream &strom) { protokollstrom = &strom; }
 
     bool sichtbarkeit() const { return sichtbar; }

@@ -6,6 +6,11 @@
 #   schliessen closing the window during a run ends the program
 #   doppelt    Start twice during a run; one Stop ends both loops; the
 #              program keeps working afterwards
+#   rohr       standard output into a FIFO whose reader leaves after the
+#              first line (as | head -n 1): the run goes on, a new reader
+#              gets the later lines, Quit ends with status 0
+#   eingabe    numbers typed into the P and B boxes without Enter, then
+#              Alt+S and Alt+I: the run and the reset use what the boxes show
 # Without DISPLAY it starts its own X server.
 set -euo pipefail
 
@@ -42,11 +47,15 @@ ERR="$ARTEFAKTE/$SZENARIO.stderr"
 rm -f "$AUS" "$ERR" "$ARTEFAKTE/$SZENARIO"*.png
 
 PID=""
+HELFER=() # readers a scenario started; one waiting to open a FIFO would never end
 aufraeumen() {
-  if [[ -n "$PID" ]] && kill -0 "$PID" 2>/dev/null; then
-    kill -KILL "$PID" 2>/dev/null || true
-    wait "$PID" 2>/dev/null || true
-  fi
+  local p
+  for p in "$PID" "${HELFER[@]}"; do
+    if [[ -n "$p" ]] && kill -0 "$p" 2>/dev/null; then
+      kill -KILL "$p" 2>/dev/null || true
+      wait "$p" 2>/dev/null || true
+    fi
+  done
   rm -rf "$ARBEIT"
 }
 trap aufraeumen EXIT
@@ -114,8 +123,37 @@ taste() {
   log "key $1"
 }
 
+# klicken X Y: a left click at that screen position, into the window.
+klicken() {
+  lebt || scheitern "tollwut is gone before the click at $1,$2"
+  xdotool windowfocus --sync "$FENSTER"
+  xdotool mousemove --sync "$1" "$2" click 1
+  log "click at $1,$2"
+}
+
+tippen() {
+  lebt || scheitern "tollwut is gone before typing $1"
+  xdotool windowfocus --sync "$FENSTER"
+  xdotool type --delay 50 "$1"
+  log "typed $1"
+}
+
+# Sets FELD_P, FELD_Q, FELD_B to "x y" of the three boxes' fields, found on
+# a screenshot (the layout follows the machine's font).
+felder_finden() {
+  local datei="$ARTEFAKTE/$SZENARIO-felder.png" X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$FENSTER")"
+  import -window root "$datei"
+  local felder
+  felder="$(python3 "$HIER/pruefen.py" felder "$datei" "$X" "$Y" "$WIDTH" "$HEIGHT")" ||
+    scheitern "no spin boxes on the screenshot"
+  { read -r FELD_P; read -r FELD_Q; read -r FELD_B; } <<<"$felder"
+  log "fields P at $FELD_P, Q at $FELD_Q, B at $FELD_B"
+}
+
+# starten [OUTPUT]: standard output into OUTPUT, the table's file by default.
 starten() {
-  "$TOLLWUT" >"$AUS" 2>"$ERR" &
+  "$TOLLWUT" >"${1:-$AUS}" 2>"$ERR" &
   PID=$!
   local frist=$((SECONDS + 30))
   FENSTER=""
@@ -191,6 +229,66 @@ case "$SZENARIO" in
     taste alt+q
     warte_ende "Quit"
     protokoll_pruefen --wiederholung
+    ;;
+  rohr)
+    mkfifo "$ARBEIT/rohr"
+    head -n 1 <"$ARBEIT/rohr" >"$ARTEFAKTE/$SZENARIO.erste" &
+    KOPF=$!
+    HELFER+=("$KOPF")
+    starten "$ARBEIT/rohr"
+    infizierte_linie_und_start
+    wait "$KOPF" || scheitern "head -n 1 failed"
+    log "the first reader has left"
+    # Several table lines go to a FIFO nobody reads: each write fails.
+    sleep 2
+    lebt || scheitern "tollwut ended when the reader of its standard output left"
+    cat <"$ARBEIT/rohr" >"$AUS" &
+    LESER=$!
+    HELFER+=("$LESER")
+    warte_zeilen 10
+    taste alt+o
+    n="$(warte_stillstand)"
+    log "the second reader got $n lines"
+    taste alt+q
+    warte_ende "Quit"
+    wait "$LESER" || scheitern "the second reader failed"
+    erste="$(cat "$ARTEFAKTE/$SZENARIO.erste")"
+    [[ "$erste" == $'3\t0.4\t0.15\t0.8\t0\t0' ]] || scheitern "the first reader got '$erste'"
+    # Lines were lost in between: the second reader's table starts later.
+    (($(head -n 1 "$AUS" | cut -f 1) > 3)) || scheitern "the second reader's table starts at step 3"
+    protokoll_pruefen --mitten
+    ;;
+  eingabe)
+    # The number stays uncommitted in the box: a mnemonic leaves the focus
+    # there. Start must run with P 0.9 from its first line on.
+    starten
+    felder_finden
+    taste alt+i
+    sleep 0.5
+    # shellcheck disable=SC2086 # "x y"
+    klicken $FELD_P
+    taste ctrl+a
+    tippen 900
+    taste alt+s
+    warte_zeilen 5
+    # B 900 against Q 150 is corrected to 850, as on Enter; the reset during
+    # the run ends it with a line for step 0 that shows the new B.
+    # shellcheck disable=SC2086
+    klicken $FELD_B
+    taste ctrl+a
+    tippen 900
+    taste alt+i
+    n="$(warte_stillstand)"
+    log "the reset ended the run after $n lines"
+    taste alt+q
+    warte_ende "Quit"
+    letzte="$(tail -n 1 "$AUS")"
+    [[ "$letzte" == $'0\t0.9\t0.15\t0.85\t0\t0' ]] ||
+      scheitern "the reset's line is '$letzte', expected step 0 with P 0.9 and B 0.85"
+    head -n -1 "$AUS" >"$ARBEIT/lauf"
+    python3 "$HIER/pruefen.py" protokoll "$ARBEIT/lauf" --parameter 0.9,0.15,0.8 ||
+      scheitern "progress table check"
+    [[ ! -s "$ERR" ]] || scheitern "tollwut wrote to standard error"
     ;;
   *)
     echo "unknown scenario $SZENARIO" >&2

@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
 """Checks for the window tests; standard library only.
 
-  pruefen.py protokoll FILE [--wiederholung]
+  pruefen.py protokoll FILE [--wiederholung] [--mitten] [--parameter P,Q,B]
       The progress table the window wrote to standard output. Step numbers
       rise strictly; with --wiederholung a step may appear twice in a row,
-      which a second Start during a run is allowed to cause.
+      which a second Start during a run is allowed to cause. The table
+      starts at step 3 unless --mitten says it was read from the middle of
+      a run on; every line carries P, Q and B as given (default the
+      window's defaults 0.4, 0.15, 0.8).
 
   pruefen.py bild PNG X Y WIDTH HEIGHT
       A screenshot of the whole screen and the main window's rectangle in it:
       finds the grid by the separator bar and the strip under it, and checks
       territory colours and 4 x 4 squares.
+
+  pruefen.py felder PNG X Y WIDTH HEIGHT
+      Prints the screen positions of the P, Q and B boxes' fields (x y, one
+      line each): the first row under the grid's strip that holds white runs
+      of at least 150 pixels, its runs from left to right.
 
   pruefen.py spitze OUTPUT-FILE COMMAND...
       Runs COMMAND with its standard output into OUTPUT-FILE and prints the
@@ -20,11 +28,12 @@ import resource
 import subprocess
 import sys
 
-ERSTE_ZEILE = "3\t0.4\t0.15\t0.8\t0\t0"
+VOREINSTELLUNG = "0.4,0.15,0.8"
 
 GRUEN = (0, 128, 0)
 GELB = (255, 255, 0)
 SCHWARZ = (0, 0, 0)
+WEISS = (255, 255, 255)
 GRAU = (128, 128, 128)
 BLAU = (0, 0, 128)
 
@@ -37,7 +46,7 @@ def fehler(text):
     sys.exit(1)
 
 
-def protokoll(pfad, wiederholung):
+def protokoll(pfad, wiederholung, mitten, parameter):
     with open(pfad, encoding="ascii", newline="") as datei:
         text = datei.read()
     if not text:
@@ -45,15 +54,17 @@ def protokoll(pfad, wiederholung):
     if not text.endswith("\n"):
         fehler(f"{pfad}: the last line is cut off: {text.splitlines()[-1]!r}")
     zeilen = text.split("\n")[:-1]
-    if zeilen[0] != ERSTE_ZEILE:
-        fehler(f"{pfad}: first line {zeilen[0]!r}, expected {ERSTE_ZEILE!r}")
+    rest = parameter.split(",") + ["0", "0"]
+    erste = "\t".join(["3"] + rest)
+    if not mitten and zeilen[0] != erste:
+        fehler(f"{pfad}: first line {zeilen[0]!r}, expected {erste!r}")
     vorher = 0
     for nr, zeile in enumerate(zeilen, 1):
         felder = zeile.split("\t")
         if len(felder) != 6:
             fehler(f"{pfad}:{nr}: {len(felder)} fields, expected 6: {zeile!r}")
-        if felder[1:] != ["0.4", "0.15", "0.8", "0", "0"]:
-            fehler(f"{pfad}:{nr}: parameters or counts changed: {zeile!r}")
+        if felder[1:] != rest:
+            fehler(f"{pfad}:{nr}: parameters or counts differ from {rest}: {zeile!r}")
         if not felder[0].isdigit():
             fehler(f"{pfad}:{nr}: step {felder[0]!r} is no number")
         schritt = int(felder[0])
@@ -64,7 +75,7 @@ def protokoll(pfad, wiederholung):
         if nr > 2 and schritt == vorher == int(zeilen[nr - 3].split("\t")[0]):
             fehler(f"{pfad}:{nr}: step {schritt} written three times")
         vorher = schritt
-    print(f"{pfad}: {len(zeilen)} lines, steps 3 to {vorher}")
+    print(f"{pfad}: {len(zeilen)} lines, steps {zeilen[0].split(chr(9))[0]} to {vorher}")
 
 
 def ppm_lesen(pfad):
@@ -94,29 +105,7 @@ def bild(pfad, fx, fy, fb, fh):
         i = 3 * (y * breite + x)
         return tuple(daten[i:i + 3])
 
-    def lauf(x, y, gesucht):
-        """Length of the run of colour gesucht starting at (x, y)."""
-        n = 0
-        while x + n < breite and farbe(x + n, y) == gesucht:
-            n += 1
-        return n
-
-    # The separator: two rows of exactly BREITE grey pixels inside the window,
-    # with the strip's blue directly beneath.
-    fund = None
-    for y in range(max(fy, 0), min(fy + fh, hoehe) - ABSTAND):
-        for x in range(max(fx, 0), min(fx + fb, breite)):
-            if farbe(x, y) == GRAU and farbe(x, y + ABSTAND) == BLAU:
-                if (lauf(x, y, GRAU) == BREITE and lauf(x, y + 1, GRAU) == BREITE
-                        and (x == 0 or farbe(x - 1, y) != GRAU)):
-                    fund = (x, y)
-                break
-        if fund:
-            break
-    if not fund:
-        fehler(f"{pfad}: no separator bar of {BREITE} grey pixels above a blue strip "
-               f"inside the window at {fx},{fy} {fb}x{fh}")
-    x0, trenner = fund
+    x0, trenner = trenner_suchen(pfad, farbe, breite, hoehe, fx, fy, fb, fh)
     y0 = trenner - RASTER_HOEHE
     if y0 < fy or x0 + BREITE > fx + fb or trenner + ABSTAND + STREIFEN > fy + fh:
         fehler(f"{pfad}: the grid at {x0},{y0} with its strip does not lie wholly inside "
@@ -158,6 +147,53 @@ def bild(pfad, fx, fy, fb, fh):
             fehler(f"{pfad}: only {zaehler[f]} {name} territories in the grid")
 
 
+def trenner_suchen(pfad, farbe, breite, hoehe, fx, fy, fb, fh):
+    """The separator bar's left end: two rows of exactly BREITE grey pixels
+    inside the window, with the strip's blue directly beneath."""
+    def lauf(x, y, gesucht):
+        n = 0
+        while x + n < breite and farbe(x + n, y) == gesucht:
+            n += 1
+        return n
+
+    for y in range(max(fy, 0), min(fy + fh, hoehe) - ABSTAND):
+        for x in range(max(fx, 0), min(fx + fb, breite)):
+            if farbe(x, y) == GRAU and farbe(x, y + ABSTAND) == BLAU:
+                if (lauf(x, y, GRAU) == BREITE and lauf(x, y + 1, GRAU) == BREITE
+                        and (x == 0 or farbe(x - 1, y) != GRAU)):
+                    return x, y
+                break
+    fehler(f"{pfad}: no separator bar of {BREITE} grey pixels above a blue strip "
+           f"inside the window at {fx},{fy} {fb}x{fh}")
+
+
+def felder(pfad, fx, fy, fb, fh):
+    breite, hoehe, daten = ppm_lesen(pfad)
+
+    def farbe(x, y):
+        i = 3 * (y * breite + x)
+        return tuple(daten[i:i + 3])
+
+    _, trenner = trenner_suchen(pfad, farbe, breite, hoehe, fx, fy, fb, fh)
+    for y in range(trenner + ABSTAND + STREIFEN, min(fy + fh, hoehe)):
+        laeufe, x, ende = [], max(fx, 0), min(fx + fb, breite)
+        while x < ende:
+            n = 0
+            while x + n < ende and farbe(x + n, y) == WEISS:
+                n += 1
+            if n >= 150:
+                laeufe.append((x, n))
+            x += max(n, 1)
+        if laeufe:
+            if len(laeufe) != 3:
+                fehler(f"{pfad}: row {y} holds {len(laeufe)} white fields, expected 3")
+            # A few rows down, inside the field rather than on its border.
+            for x, n in laeufe:
+                print(x + n // 2, y + 4)
+            return
+    fehler(f"{pfad}: no spin box field under the grid")
+
+
 def spitze(ausgabe, befehl):
     with open(ausgabe, "wb") as datei:
         lauf = subprocess.run(befehl, stdout=datei)
@@ -168,9 +204,17 @@ def spitze(ausgabe, befehl):
 
 def main(argv):
     if len(argv) >= 2 and argv[0] == "protokoll":
-        protokoll(argv[1], "--wiederholung" in argv[2:])
-    elif len(argv) == 6 and argv[0] == "bild":
-        bild(argv[1], *map(int, argv[2:]))
+        optionen = argv[2:]
+        parameter = VOREINSTELLUNG
+        if "--parameter" in optionen:
+            i = optionen.index("--parameter")
+            parameter = optionen[i + 1]
+            del optionen[i:i + 2]
+        if set(optionen) - {"--wiederholung", "--mitten"}:
+            sys.exit(__doc__)
+        protokoll(argv[1], "--wiederholung" in optionen, "--mitten" in optionen, parameter)
+    elif len(argv) == 6 and argv[0] in ("bild", "felder"):
+        (bild if argv[0] == "bild" else felder)(argv[1], *map(int, argv[2:]))
     elif len(argv) >= 3 and argv[0] == "spitze":
         spitze(argv[1], argv[2:])
     else:

@@ -41,6 +41,8 @@ private slots:
     void korrekturen();
     void fernAusMeldetNull();
     void resetsUndDebugslot();
+    void haltImFernschritt_data();
+    void haltImFernschritt();
 
     void ersteZeichnungNachReset_data();
     void ersteZeichnungNachReset();
@@ -169,7 +171,9 @@ void TestFuchsflaeche::resetsUndDebugslot()
     w->besetzen2();
     QCOMPARE(schritte.count(), 1);
     QCOMPARE(schritte.at(0).at(0).toInt(), 0);
-    QCOMPARE(anteil.count(), 0);
+    // The share of the reset grid: 100 of 25,000 territories.
+    QCOMPARE(anteil.count(), 1);
+    QCOMPARE(anteil.at(0).at(0).toDouble(), 0.4);
     QCOMPARE(m.schrittzahl, 0u);
     QVERIFY(m.aistaktuell);
     for (int **g : {m.gitterA, m.gitterB})
@@ -179,7 +183,8 @@ void TestFuchsflaeche::resetsUndDebugslot()
 
     w->besetzen();
     QCOMPARE(schritte.count(), 2);
-    QCOMPARE(anteil.count(), 0);
+    QCOMPARE(anteil.count(), 2);
+    QCOMPARE(anteil.at(1).at(0).toDouble(), 0.0);
     for (int **g : {m.gitterA, m.gitterB})
         QCOMPARE(g[0][42], 0);
 
@@ -191,6 +196,65 @@ void TestFuchsflaeche::resetsUndDebugslot()
     w->debugslot();
     QVERIFY(m.aistaktuell);
     QCOMPARE(m.aktuell()[5][5], 0);
+}
+
+void TestFuchsflaeche::haltImFernschritt_data()
+{
+    QTest::addColumn<QString>("aktion"); // done at the pass's first quarter
+    QTest::newRow("Stop") << "stopp";
+    QTest::newRow("Global Health") << "besetzen";
+    QTest::newRow("Infected Line") << "besetzen2";
+    QTest::newRow("Quit") << "quitnow";
+    // The fixture's check: a pass that goes on reports on and writes on.
+    QTest::newRow("nothing") << "";
+}
+
+// Whatever ends a run during a long-range pass ends the pass before its
+// next column: from the progress report of the first quarter (column 62 of
+// 250, (1 + 6200) / 250 = 24 %) on, nothing is reported and nothing written.
+void TestFuchsflaeche::haltImFernschritt()
+{
+    QFETCH(QString, aktion);
+    auto w = neueFlaeche();
+    std::ostringstream protokoll;
+    w->setProtokollstrom(protokoll);
+    w->ansteckenaendern(400);
+    w->sterbenaendern(800);
+    w->genesenaendern(150);
+    w->migaendern(8);
+    w->maxdistaendern(60);
+    w->wanderperiodeaendern(1); // a pass after the first step
+    w->fernaendern(true);
+    Fuchsmodell &m = w->modell();
+    // Every state in every column, so that walkers change territories
+    // wherever they go.
+    for (int x = 0; x < 250; ++x)
+        for (int y = 0; y < 100; ++y)
+            beideSetzen(m, x, y, (x + 2 * y) % 3);
+
+    QList<int> berichte;
+    std::vector<int> beimHalt;
+    connect(w.get(), &Fuchsflaeche::fernfortschritt, w.get(), [&](int prozent) {
+        berichte.append(prozent);
+        if (prozent == 24) {
+            if (!aktion.isEmpty())
+                QMetaObject::invokeMethod(w.get(), qPrintable(aktion));
+            beimHalt = gitterkopie(m);
+        }
+        if (prozent == 99)
+            w->stopp(); // only when the pass went on: at its last report
+    });
+    w->los();
+
+    QVERIFY(!beimHalt.empty());
+    if (aktion.isEmpty()) {
+        QCOMPARE(berichte, QList<int>({0, 24, 49, 74, 99}));
+        QVERIFY(gitterkopie(m) != beimHalt);
+    } else {
+        QCOMPARE(berichte, QList<int>({0, 24}));
+        QVERIFY(gitterkopie(m) == beimHalt);
+        QCOMPARE(m.schrittzahl, aktion.startsWith("besetzen") ? 0u : 1u);
+    }
 }
 
 // ---- painting ------------------------------------------------------------------
@@ -367,13 +431,18 @@ void TestFuchsflaeche::streifenfarben()
 void TestFuchsflaeche::laufZeichnetNurMitVisualisierung_data()
 {
     QTest::addColumn<bool>("sichtbar");
-    QTest::newRow("on") << true;
-    QTest::newRow("off") << false;
+    QTest::addColumn<bool>("quit"); // the run ends through quitnow, not stopp
+    QTest::newRow("on, Stop") << true << false;
+    QTest::newRow("off, Stop") << false << false;
+    QTest::newRow("off, Quit") << false << true;
 }
 
+// During a run the grid is drawn only with the visualisation on; however the
+// run ends, one full paint brings the picture up to the grid.
 void TestFuchsflaeche::laufZeichnetNurMitVisualisierung()
 {
     QFETCH(bool, sichtbar);
+    QFETCH(bool, quit);
     auto w = gezeigteFlaeche();
     QVERIFY(w);
     std::ostringstream protokoll;
@@ -384,23 +453,40 @@ void TestFuchsflaeche::laufZeichnetNurMitVisualisierung()
     w->fernaendern(false); // the long-range pass repaints on its own
     w->sichtbarkeitaendern(sichtbar);
     QCOMPARE(w->sichtbarkeit(), sichtbar);
-    // Dead in both grids while the picture still shows it healthy: only the
-    // full first drawing of a run can bring it up.
+    w->besetzen2();
+    // Dead in both grids while the picture still shows it healthy: only a
+    // full drawing can bring it up.
     beideSetzen(w->modell(), 100, 50, Fuchsmodell::tot);
 
     Malzaehler zaehler;
     w->installEventFilter(&zaehler);
+    int imLauf = -1;
     connect(w.get(), &Fuchsflaeche::schrittzahlsenden, w.get(), [&](int n) {
-        if (n >= 5)
-            w->stopp();
+        if (n >= 20) {
+            imLauf = zaehler.anzahl;
+            quit ? w->quitnow() : w->stopp();
+        }
     });
     w->los();
-    QCOMPARE(w->modell().schrittzahl, 5u);
+    QCOMPARE(w->modell().schrittzahl, 20u);
     if (sichtbar)
-        QVERIFY(zaehler.anzahl >= 5);
+        QVERIFY(imLauf >= 20);
     else
-        QCOMPARE(zaehler.anzahl, 0);
-    QVERIFY(quadratIst(w->bild(), 100, 50, sichtbar ? schwarz : gruen));
+        QCOMPARE(imLauf, 0);
+    QCOMPARE(zaehler.anzahl, imLauf + 1);
+    // By step 20 the front has moved on: the picture of the reset grid
+    // would be wrong in many squares.
+    const Fuchsmodell &m = w->modell();
+    int geaendert = 0;
+    for (int x = 0; x < 250; ++x)
+        for (int y = 0; y < 100; ++y)
+            geaendert += m.aktuell()[x][y] != (x == 0 ? Fuchsmodell::infiziert : Fuchsmodell::gesund);
+    QVERIFY(geaendert > 200);
+    const QRgb farben[] = {gruen, gelb, schwarz};
+    for (int x = 0; x < 250; ++x)
+        for (int y = 0; y < 100; ++y)
+            QVERIFY2(quadratIst(w->bild(), x, y, farben[m.aktuell()[x][y]]),
+                     qPrintable(QStringLiteral("territory %1,%2").arg(x).arg(y)));
 }
 
 // ---- mouse ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "flaechenhilfe.h"
 #include "hauptfenster.h"
+#include "zeitverlauf.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -106,6 +107,8 @@ private slots:
     void steuerelementeErreichenSlots_data();
     void steuerelementeErreichenSlots();
     void getippterWertWirdKorrigiert();
+    void knopfUebernimmtGetipptes_data();
+    void knopfUebernimmtGetipptes();
     void pfeilschritte_data();
     void pfeilschritte();
     void bereiche_data();
@@ -120,6 +123,8 @@ private slots:
     void labelsUndMausImLauf();
     void resetImLauf_data();
     void resetImLauf();
+    void resetZeigtAnteil_data();
+    void resetZeigtAnteil();
     void verschachtelterStart();
 
     void ende_data();
@@ -232,6 +237,58 @@ void TestHauptfenster::getippterWertWirdKorrigiert()
     QCOMPARE(korrektur.count(), 2);
     QCOMPARE(korrektur.at(0).at(0).toInt(), 850);
     QCOMPARE(korrektur.at(1).at(0).toInt(), 850);
+}
+
+// A number typed into a box and neither confirmed nor left: whatever button
+// acts, by a click or by its mnemonic (which leaves the focus in the box),
+// the model uses what the box shows, corrected as on Enter (B 900 with Q at
+// 150 is 850), and it does so before the button's own slot runs.
+void TestHauptfenster::knopfUebernimmtGetipptes_data()
+{
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<int>("taste"); // 0: the button's click()
+    const std::pair<const char *, Qt::Key> knoepfe[] = {
+        {"los", Qt::Key_S}, {"stopp", Qt::Key_O}, {"neu", Qt::Key_G}, {"neu2", Qt::Key_I}, {"quit", Qt::Key_Q}};
+    for (auto [name, taste] : knoepfe) {
+        QTest::addRow("%s clicked", name) << name << 0;
+        QTest::addRow("%s by mnemonic", name) << name << int(taste);
+    }
+}
+
+void TestHauptfenster::knopfUebernimmtGetipptes()
+{
+    QFETCH(QString, knopf);
+    QFETCH(int, taste);
+    Fenster t;
+    QVERIFY(t.zeigen());
+    t.w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.w));
+    QSpinBox *sterben = t.box("sterben");
+    sterben->setFocus();
+    sterben->selectAll();
+    QTest::keyClicks(sterben, "900");
+    QCOMPARE(t.f->modell().b, 0.8);
+
+    // What the model holds when the button's slot reaches the territory
+    // widget: Start's first step, a reset's step 0.
+    double imSlot = qQNaN();
+    t.beiSchritt = [&](int) {
+        imSlot = t.f->modell().b;
+        t.f->stopp();
+    };
+    QSignalSpy geklickt(t.knopf(qPrintable(knopf)), &QAbstractButton::clicked);
+    if (taste)
+        QTest::keyClick(sterben, Qt::Key(taste), Qt::AltModifier);
+    else
+        t.knopf(qPrintable(knopf))->click();
+    QTRY_COMPARE(geklickt.count(), 1);
+    QVERIFY(sterben->hasFocus() || !taste);
+
+    QCOMPARE(sterben->value(), 850);
+    QCOMPARE(t.f->modell().b, 0.85);
+    QCOMPARE(t.f->modell().q, 0.15);
+    if (knopf == "los" || knopf.startsWith("neu"))
+        QCOMPARE(imSlot, 0.85);
 }
 
 void TestHauptfenster::pfeilschritte_data()
@@ -445,9 +502,52 @@ void TestHauptfenster::resetImLauf()
     QCOMPARE(t.schritte, QList<int>({1, 2, 3, 4, 0}));
     QCOMPARE(t.schrittlabel()->text(), QStringLiteral("0"));
     QCOMPARE(t.protokoll.str(), std::string("3\t0.4\t0.15\t0.8\t0\t0\n0\t0.4\t0.15\t0.8\t0\t0\n"));
-    QCOMPARE(anteile.count(), 4);
-    QCOMPARE(anteile.last().at(0).toDouble(), anteil);
+    // Steps 1 to 3, then the reset's own and the interrupted step 4's.
+    QCOMPARE(anteile.count(), 5);
+    QCOMPARE(anteile.at(3).at(0).toDouble(), anteil);
+    QCOMPARE(anteile.at(4).at(0).toDouble(), anteil);
     QCOMPARE(t.anteillabel()->text(), QString::number(anteil));
+}
+
+// After a run has spread the infection, a reset while idle: the share label
+// and the time-series window's point of step 0 and of the next run's first
+// step show the reset grid (100 of 25,000 territories for the line).
+void TestHauptfenster::resetZeigtAnteil_data()
+{
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<double>("anteil");
+    QTest::newRow("Global Health") << "neu" << 0.0;
+    QTest::newRow("Infected Line") << "neu2" << 0.4;
+}
+
+void TestHauptfenster::resetZeigtAnteil()
+{
+    QFETCH(QString, knopf);
+    QFETCH(double, anteil);
+    Fenster t;
+    QVERIFY(t.zeigen());
+    auto *verlauf = t.w.findChild<Zeitverlauf *>();
+    QVERIFY(verlauf);
+    t.knopf("neu2")->click();
+    t.beiSchritt = [&](int n) {
+        if (n == 30)
+            t.knopf("stopp")->click();
+    };
+    t.knopf("los")->click();
+    QVERIFY(t.f->modell().anteilinfizierter() > 1);
+    QVERIFY(t.anteillabel()->text() != QString::number(anteil));
+
+    t.knopf(qPrintable(knopf))->click();
+    QCOMPARE(t.anteillabel()->text(), QString::number(anteil));
+    QCOMPARE(verlauf->zustand().letzterwert, anteil * 0.01);
+    QCOMPARE(verlauf->zustand().stelle, 0);
+    QCOMPARE(verlauf->wert(0), anteil * 0.01);
+
+    // The next run's first point is the share the run started from.
+    t.beiSchritt = [&](int) { t.knopf("stopp")->click(); };
+    t.knopf("los")->click();
+    QCOMPARE(verlauf->zustand().stelle, 1);
+    QCOMPARE(verlauf->wert(1), anteil * 0.01);
 }
 
 void TestHauptfenster::verschachtelterStart()

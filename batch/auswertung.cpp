@@ -1,0 +1,74 @@
+#include "auswertung.h"
+
+#include "ausgabedatei.h"
+#include "bildformat.h"
+#include "ensemble.h"
+#include "ensemblebild.h"
+
+#include <unistd.h>
+
+namespace auswertung {
+
+std::string speicherPruefen(std::uint64_t bedarf)
+{
+    const long seiten = sysconf(_SC_PHYS_PAGES), seite = sysconf(_SC_PAGE_SIZE);
+    if (seiten <= 0 || seite <= 0)
+        return {};
+    const std::uint64_t haelfte = static_cast<std::uint64_t>(seiten) * static_cast<std::uint64_t>(seite) / 2;
+    if (bedarf <= haelfte)
+        return {};
+    constexpr std::uint64_t mb = 1u << 20;
+    return "the statistics would need " + std::to_string((bedarf + mb - 1) / mb)
+           + " MB (runs x steps), more than half of this machine's memory ("
+           + std::to_string(haelfte / mb) + " MB); use fewer runs or steps";
+}
+
+bool statistikSchreiben(std::FILE *aus, const statistik::Ensemble &ensemble)
+{
+    std::string text = statistik::ensemblekopf();
+    bool gut = true;
+    for (std::size_t i = 0; i < ensemble.laenge() && gut; ++i) {
+        text += statistik::ensemblezeile(ensemble.statistik(i));
+        // In pieces, so that a long ensemble does not build all its rows in memory.
+        if (text.size() > (1u << 16) || i + 1 == ensemble.laenge()) {
+            gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
+            text.clear();
+        }
+    }
+    if (!text.empty())
+        gut = gut && std::fwrite(text.data(), 1, text.size(), aus) == text.size();
+    return std::fflush(aus) == 0 && gut;
+}
+
+bool textSchreiben(const std::string &pfad, const std::string &text)
+{
+    std::FILE *aus = std::fopen(pfad.c_str(), "wb");
+    if (!aus)
+        return false;
+    const bool gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
+    return std::fclose(aus) == 0 && gut;
+}
+
+std::string plotformatPruefen(const Ausgabedatei &plot)
+{
+    if (!plot.gesetzt() || bilder::bildformat(QString::fromStdString(plot.pfad())))
+        return {};
+    return plot.option() + ": '" + plot.pfad() + "' must end in .png or .svg";
+}
+
+std::string ensembleplotSchreiben(const Ausgabedatei &plot, const statistik::Ensemble &ensemble,
+                                  const std::string &titel, int breite, int hoehe)
+{
+    std::vector<bilder::Ensemblezeile> zeilen;
+    zeilen.reserve(ensemble.laenge());
+    for (const statistik::Schrittstatistik &s : ensemble.statistik())
+        zeilen.push_back({static_cast<std::uint64_t>(s.schritt), static_cast<int>(s.laeufe), s.q05, s.q25,
+                          s.median, s.q75, s.q95, static_cast<int>(s.ausgestorben)});
+    const auto format = *bilder::bildformat(QString::fromStdString(plot.pfad()));
+    return plot.schreiben([&](const std::string &pfad) {
+        return bilder::ensembleschreiben(QString::fromStdString(pfad), format, QSize(breite, hoehe), zeilen,
+                                         QString::fromStdString(titel));
+    });
+}
+
+} // namespace auswertung

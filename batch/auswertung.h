@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class Ausgabedatei;
+namespace statistik {
+class Ensemble;
+}
+
+// What the runner and tollwut-stats both write from runs: the per-step
+// statistics, text files, the checks of plot names and of memory, and the
+// ensemble plot. One code for both, so that they agree to the byte.
+namespace auswertung {
+
+// Empty when statistics needing bedarf bytes fit into half of this
+// machine's memory; else the message that refuses them.
+std::string speicherPruefen(std::uint64_t bedarf);
+
+// The statistics of every step, header first.
+bool statistikSchreiben(std::FILE *aus, const statistik::Ensemble &ensemble);
+
+bool textSchreiben(const std::string &pfad, const std::string &text);
+
+// Empty when the plot's name ends in .png or .svg (or no plot is asked for).
+std::string plotformatPruefen(const Ausgabedatei &plot);
+
+// The ensemble plot: the median and bands of the infected share, and the
+// share of runs still infected.
+std::string ensembleplotSchreiben(const Ausgabedatei &plot, const statistik::Ensemble &ensemble,
+                                  const std::string &titel, int breite, int hoehe);
+
+} // namespace auswertung

@@ -1,0 +1,177 @@
+// Ensembles through the programs: replicate k is the single run of seed
+// S + k, the output is the same for any number of threads, and
+// tollwut-stats on the runs' files gives the same statistics.
+
+#include "prozesshilfe.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+Prozessergebnis batch(const QStringList &a, const QString &ordner = {})
+{
+    return prozessStarten(QStringLiteral(TOLLWUT_BATCH), a, ordner);
+}
+
+Prozessergebnis stats(const QStringList &a, const QString &ordner = {})
+{
+    return prozessStarten(QStringLiteral(TOLLWUT_STATS), a, ordner);
+}
+
+const QStringList klein{"--columns", "30", "--rows", "10", "--steps", "25", "--period", "3"};
+
+} // namespace
+
+class TestEnsemble : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Seeds past 2147483646 go on at 1; each replicate's CSV is the single
+    // run's standard output; any number of threads gives the same bytes.
+    void replikateWieEinzellaeufe()
+    {
+        QTemporaryDir tmp;
+        const QStringList lauf = klein + QStringList{"--replicates", "4", "--seed", "2147483645"};
+        Prozessergebnis vorige;
+        for (const char *jobs : {"1", "2", "7"}) {
+            const QString ordner = tmp.filePath(QString("laeufe%1").arg(jobs));
+            const Prozessergebnis e = batch(lauf + QStringList{"--jobs", jobs, "--runs-dir", ordner, "--summary",
+                                                               tmp.filePath(QString("s%1").arg(jobs))});
+            QCOMPARE(e.status, 0);
+            QCOMPARE(e.fehler, QByteArray("seed 2147483645\n"));
+            if (vorige.status == 0) {
+                QCOMPARE(e.aus, vorige.aus);
+                QCOMPARE(dateiLesen(tmp.filePath(QString("s%1").arg(jobs))), dateiLesen(tmp.filePath("s1")));
+            }
+            vorige = e;
+        }
+        const QStringList saaten{"2147483645", "2147483646", "1", "2"};
+        QByteArray zusammenfassung = "seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent\n";
+        QCOMPARE(dateiLesen(tmp.filePath("s1")).left(zusammenfassung.size()), zusammenfassung);
+        const QList<QByteArray> zeilen = dateiLesen(tmp.filePath("s1")).split('\n');
+        for (int k = 0; k < 4; ++k) {
+            const Prozessergebnis einzel = batch(klein + QStringList{"--seed", saaten[k]});
+            QCOMPARE(dateiLesen(tmp.filePath("laeufe2/seed-" + saaten[k] + ".csv")), einzel.aus);
+            QVERIFY(zeilen[k + 1].startsWith(saaten[k].toUtf8() + ","));
+        }
+
+        // The same statistics from the files, wherever they were made.
+        QStringList dateien;
+        for (const QString &s : saaten)
+            dateien << tmp.filePath("laeufe1/seed-" + s + ".csv");
+        const Prozessergebnis st = stats(dateien + QStringList{"--summary", tmp.filePath("st")});
+        QCOMPARE(st.status, 0);
+        QCOMPARE(st.aus, vorige.aus);
+        QCOMPARE(dateiLesen(tmp.filePath("st")).count('\n'), 5);
+    }
+
+    // Runs that die out: four territories, the first column infected, every
+    // infected territory dies in the first step (B 1000) and nothing
+    // spreads (P 0): one share of 25 % at step 0, then 0 in every run.
+    void ausgestorben()
+    {
+        const Prozessergebnis e = batch({"--columns", "4", "--rows", "1", "--steps", "2", "--p", "0", "--b", "1000",
+                                         "--no-long-range", "--replicates", "3", "--seed", "8"});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.aus, QByteArray("step,runs,infected_mean,infected_sd,infected_min,infected_q05,infected_q25,"
+                                   "infected_median,infected_q75,infected_q95,infected_max,healthy_mean,dead_mean,"
+                                   "extinct_runs\n"
+                                   "0,3,25,0,25,25,25,25,25,25,25,75,0,0\n"
+                                   "1,3,0,0,0,0,0,0,0,0,0,75,25,3\n"
+                                   "2,3,0,0,0,0,0,0,0,0,0,75,25,3\n"));
+    }
+
+    // Futures of one saved history: every replicate starts from the state,
+    // its rows from the loaded step, its generator seeded afresh.
+    void zukuenfteEinerGeschichte()
+    {
+        QTemporaryDir tmp;
+        const QString s = tmp.filePath("s");
+        QCOMPARE(batch(QStringList{"--seed", "5", "--columns", "30", "--rows", "10", "--steps", "8", "--save-state", s}).status, 0);
+        const Prozessergebnis e = batch({"--load-state", s, "--steps", "4", "--replicates", "3", "--seed", "100",
+                                         "--runs-dir", tmp.filePath("z")});
+        QCOMPARE(e.status, 0);
+        QVERIFY2(e.aus.split('\n').value(1).startsWith("8,3,"), e.aus.constData());
+        const QByteArray a = dateiLesen(tmp.filePath("z/seed-100.csv")), b = dateiLesen(tmp.filePath("z/seed-101.csv"));
+        QVERIFY(a.split('\n').value(1).startsWith("8,"));
+        QCOMPARE(a.split('\n').value(1), b.split('\n').value(1)); // the common start
+        QVERIFY(a != b);
+    }
+
+    void schlechteEingaben_data()
+    {
+        QTest::addColumn<QStringList>("argumente");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("no replicates") << QStringList{"--replicates", "0"} << 2 << "--replicates";
+        QTest::newRow("too many") << QStringList{"--replicates", "100001"} << 2 << "--replicates";
+        QTest::newRow("no jobs") << QStringList{"--replicates", "2", "--jobs", "0"} << 2 << "--jobs";
+        QTest::newRow("too many jobs") << QStringList{"--replicates", "2", "--jobs", "1025"} << 2 << "--jobs";
+        QTest::newRow("jobs alone") << QStringList{"--jobs", "2"} << 2 << "--jobs";
+        QTest::newRow("grid per run") << QStringList{"--replicates", "2", "--grid", "g"} << 2 << "--runs-dir";
+        QTest::newRow("state per run") << QStringList{"--replicates", "2", "--save-state", "g"} << 2 << "--runs-dir";
+        QTest::newRow("runs-dir is a file") << QStringList{"--replicates", "2", "--runs-dir", "datei"} << 1 << "--runs-dir";
+        QTest::newRow("more memory than the machine")
+            << QStringList{"--replicates", "100000", "--steps", "4294967295"} << 2 << "MB";
+    }
+    void schlechteEingaben()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(int, status);
+        QFETCH(QString, meldung);
+        QTemporaryDir tmp;
+        dateiSchreiben(tmp.filePath("datei"), "x");
+        const Prozessergebnis e = batch(argumente, tmp.path());
+        QCOMPARE(e.status, status);
+        QVERIFY2(e.fehler.startsWith("tollwut-batch: ") && e.fehler.contains(meldung.toUtf8()), e.fehler.constData());
+        QCOMPARE(e.aus, QByteArray());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"datei"});
+    }
+
+    // tollwut-stats refuses what is not a run of the runner, naming file and line.
+    void statsSchlechteDateien_data()
+    {
+        QTest::addColumn<QByteArray>("zweite");
+        QTest::addColumn<QString>("meldung");
+        const QByteArray kopf = "step,healthy,infected,dead,infected_percent\n";
+        QTest::newRow("other territories") << kopf + "0,4,1,0,20\n" << "b.csv: line 2";
+        QTest::newRow("other first step") << kopf + "3,3,1,0,25\n" << "b.csv: line 2";
+        QTest::newRow("wrong header") << QByteArray("step,healthy\n0,3,1,0,25\n") << "b.csv: line 1";
+        QTest::newRow("step missing") << kopf + "0,3,1,0,25\n2,3,1,0,25\n" << "b.csv: line 3";
+        QTest::newRow("negative count") << kopf + "0,5,-1,0,25\n" << "b.csv: line 2";
+        QTest::newRow("no rows") << kopf << "b.csv";
+    }
+    void statsSchlechteDateien()
+    {
+        QFETCH(QByteArray, zweite);
+        QFETCH(QString, meldung);
+        QTemporaryDir tmp;
+        dateiSchreiben(tmp.filePath("a.csv"), "step,healthy,infected,dead,infected_percent\n0,3,1,0,25\n1,4,0,0,0\n");
+        dateiSchreiben(tmp.filePath("b.csv"), zweite);
+        const Prozessergebnis e = stats({"a.csv", "b.csv", "--summary", "s"}, tmp.path());
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.fehler.startsWith("tollwut-stats: ") && e.fehler.contains(meldung.toUtf8()), e.fehler.constData());
+        QVERIFY(!QFile::exists(tmp.filePath("s")));
+    }
+
+    // Runs of unequal length: 'runs' counts those that reach the step.
+    void statsUngleichLang()
+    {
+        QTemporaryDir tmp;
+        const QByteArray kopf = "step,healthy,infected,dead,infected_percent\n";
+        dateiSchreiben(tmp.filePath("a.csv"), kopf + "0,3,1,0,25\n1,2,2,0,50\n");
+        dateiSchreiben(tmp.filePath("b.csv"), kopf + "0,1,3,0,75\n");
+        const Prozessergebnis e = stats({"a.csv", "b.csv"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        // Step 0: shares 25 and 75, mean 50, sd sqrt(((25-50)^2 + (75-50)^2) / 1) = 35.3553...;
+        // quantiles at (2 - 1) p between 25 and 75: 27.5, 37.5, 50, 62.5, 72.5.
+        const QList<QByteArray> zeilen = e.aus.split('\n');
+        QCOMPARE(zeilen.value(1), QByteArray("0,2,50,35.3553,25,27.5,37.5,50,62.5,72.5,75,50,0,0"));
+        QCOMPARE(zeilen.value(2), QByteArray("1,1,50,0,50,50,50,50,50,50,50,50,0,0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEnsemble)
+#include "test_ensemble.moc"
