@@ -12,16 +12,18 @@ namespace {
 
 using optionen::Art;
 
-// The runner's options, as batch/laufoptionen.cpp lists them (every option
-// of the table). The window and tollwut-stats read their command lines
-// with the same parser; until their lists are at hand, theirs is tried
-// with each program's handling of the remaining arguments.
+// The programs' option lists, as batch/laufoptionen.cpp and
+// batch/stats_main.cpp have them. Until the window reads its command line
+// from the table too, the runner's list (every option) stands in for it.
 const std::vector<std::string> laeuferoptionen = {
     "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
     "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
     "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
     "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
     "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
+
+const std::vector<std::string> statistikoptionen = {"--summary", "--plot", "--plot-size", "--help",
+                                                    "--version"};
 
 struct Programm
 {
@@ -33,7 +35,7 @@ struct Programm
 const Programm programme[] = {
     {"tollwut-batch", laeuferoptionen, optionen::Rest::keiner},
     {"tollwut", laeuferoptionen, optionen::Rest::durchlassen},
-    {"tollwut-stats", laeuferoptionen, optionen::Rest::dateien},
+    {"tollwut-stats", statistikoptionen, optionen::Rest::dateien},
 };
 
 // A whole number as the table allows it, read here without the parser's

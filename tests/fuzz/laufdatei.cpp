@@ -1,4 +1,5 @@
 #include "leser.h"
+#include "pruefhilfe.h"
 
 #include "lauf.h"
 #include "laufdatei.h"
@@ -45,26 +46,32 @@ std::string geschrieben(const statistik::Lauf &lauf)
 Befund laufdatei(const std::uint8_t *daten, std::size_t groesse)
 {
     const std::string_view text(reinterpret_cast<const char *>(daten), groesse);
-    const statistik::Leseergebnis e = statistik::laufLesen(text, dateiname);
+    // Three numbers a row, and a row takes ten bytes at least.
+    const std::size_t erlaubt = 4 * groesse + 65536;
+    statistik::Leseergebnis e, s;
+    {
+        Speichermessung m;
+        e = statistik::laufLesen(text, dateiname);
+        speicherPruefen(m, erlaubt);
+    }
 
-    // The stream reader, which tollwut-stats uses for standard input, must
-    // agree in everything, the message included.
+    // The stream reader, which tollwut-stats uses, must agree in
+    // everything, the message included.
     std::istringstream strom{std::string(text)};
-    const statistik::Leseergebnis s = statistik::laufLesen(strom, dateiname);
+    {
+        Speichermessung m;
+        s = statistik::laufLesen(strom, dateiname);
+        speicherPruefen(m, erlaubt);
+    }
     FUZZ_PRUEFEN(s.fehler == e.fehler);
     FUZZ_PRUEFEN(gleich(s.lauf, e.lauf));
 
     if (!e.gelesen()) {
-        // "lauf.csv:LINE: text", one line of printable ASCII, and no half-read run.
-        const std::string &m = e.fehler;
-        FUZZ_PRUEFEN(m.compare(0, dateiname.size() + 1, dateiname + ":") == 0);
-        const std::size_t ziffern = m.find_first_not_of("0123456789", dateiname.size() + 1);
-        FUZZ_PRUEFEN(ziffern != std::string::npos && ziffern > dateiname.size() + 1);
-        FUZZ_PRUEFEN(m.compare(ziffern, 2, ": ") == 0 && m.size() > ziffern + 2);
-        for (char c : m)
-            FUZZ_PRUEFEN(c >= 0x20 && c < 0x7f);
+        // "lauf.csv: line N: text", and no half-read run beside it.
+        meldungPruefen(e.fehler, dateiname);
+        FUZZ_PRUEFEN(e.fehler.compare(dateiname.size() + 2, 5, "line ") == 0);
         FUZZ_PRUEFEN(e.lauf.zaehlungen.empty() && e.lauf.gebiete == 0 && e.lauf.ersterschritt == 0);
-        return {false, m};
+        return {false, e.fehler};
     }
 
     // What the statistics rely on: at least one row, every row's counts add

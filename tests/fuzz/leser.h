@@ -27,6 +27,38 @@ Befund laufdatei(const std::uint8_t *daten, std::size_t groesse);
 // arguments separated by NUL bytes (as the kernel hands them over).
 Befund befehlszeile(const std::uint8_t *daten, std::size_t groesse);
 
+// A grid text for --initial (gitterAusText).
+Befund gitterdatei(const std::uint8_t *daten, std::size_t groesse);
+
+// A picture for --initial (gitterAusBild), built from the bytes:
+//   byte 0     the pixel format (one of bildformate in bilddatei.cpp)
+//   bytes 1-4  width and height, 16 bits each, little-endian
+//   byte 5     the cell size, signed
+//   byte 6     n, the number of palette entries, then n times 4 bytes AARRGGBB
+//   the rest   the bytes of the scan lines, repeated as often as needed
+// Decoding a file format is the image library's business, not ours.
+Befund bilddatei(const std::uint8_t *daten, std::size_t groesse);
+
+// A state file for --load-state and the window's Ctrl+O (zustandAusText).
+Befund zustand(const std::uint8_t *daten, std::size_t groesse);
+
+// The most memory held at once while it lives, beyond what was held when
+// it began; always 0 in a build without AddressSanitizer, whose allocator
+// reports the allocations. One at a time.
+class Speichermessung
+{
+public:
+    Speichermessung();
+    ~Speichermessung();
+    Speichermessung(const Speichermessung &) = delete;
+    Speichermessung &operator=(const Speichermessung &) = delete;
+
+    std::size_t spitze() const;
+};
+
+// The rule for a reader's memory: at most `erlaubt` bytes at once.
+void speicherPruefen(const Speichermessung &m, std::size_t erlaubt);
+
 // Ends the process as a crash would when a rule does not hold, so that
 // libFuzzer keeps the input and the test of findings fails on it.
 [[noreturn]] void verletzt(const char *regel, const char *datei, int zeile);

@@ -16,6 +16,9 @@ struct Eintrag
 };
 
 const Eintrag lesertabelle[] = {
+    {"gitterdatei", fuzz::gitterdatei},
+    {"bilddatei", fuzz::bilddatei},
+    {"zustand", fuzz::zustand},
     {"laufdatei", fuzz::laufdatei},
     {"befehlszeile", fuzz::befehlszeile},
 };
