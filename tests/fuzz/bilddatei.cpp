@@ -67,49 +67,37 @@ bool indiziert(QImage::Format f)
     return f == QImage::Format_Mono || f == QImage::Format_MonoLSB || f == QImage::Format_Indexed8;
 }
 
-// The colours of a picture, found by Qt's own pixel access rather than by
-// the reader's shortcuts. Formats other than the usual three are converted
-// to ARGB32 first, as the reader does: Qt's pixel() and its conversions
-// disagree on values outside 0 .. 1 in the floating-point formats (an
-// alpha above 1 is opaque to one, transparent to the other), and no
-// colour is right for those.
-class Farben
+// The floating-point formats: no image reader at hand decodes into them,
+// and for NaN or components outside 0 .. 1 Qt's own paths disagree on the
+// colour (pixel(), a conversion of the whole picture and one of a row each
+// may say another), so there is no right answer to check the reader by.
+bool gleitkomma(QImage::Format f)
 {
-public:
-    explicit Farben(const QImage &bild)
-        : bild(bild)
-    {
-        const QImage::Format f = bild.format();
-        if (!bild.isNull() && !indiziert(f) && f != QImage::Format_RGB32 && f != QImage::Format_ARGB32)
-            umgewandelt = bild.convertToFormat(QImage::Format_ARGB32);
-    }
+    return f >= QImage::Format_RGBX16FPx4 && f <= QImage::Format_RGBA32FPx4_Premultiplied;
+}
 
-    // The territory state of a pixel; -1 for any other colour.
-    int zustand(int x, int y) const
-    {
-        QRgb farbe;
-        if (indiziert(bild.format())) {
-            const int index = bild.pixelIndex(x, y);
-            if (index >= bild.colorCount())
-                return -1;
-            farbe = bild.color(index);
-        } else {
-            farbe = umgewandelt.isNull() ? bild.pixel(x, y) : umgewandelt.pixel(x, y);
-        }
-        for (int s = 0; s < 3; ++s)
-            if (farbe == gitterbild::farben[s])
-                return s;
-        return -1;
+// The territory state of a pixel, found by Qt's own pixel access rather
+// than by the reader's shortcuts; -1 for any other colour.
+int zustandBei(const QImage &bild, int x, int y)
+{
+    QRgb farbe;
+    if (indiziert(bild.format())) {
+        const int index = bild.pixelIndex(x, y);
+        if (index >= bild.colorCount())
+            return -1;
+        farbe = bild.color(index);
+    } else {
+        farbe = bild.pixel(x, y);
     }
-
-private:
-    const QImage &bild;
-    QImage umgewandelt;
-};
+    for (int s = 0; s < 3; ++s)
+        if (farbe == gitterbild::farben[s])
+            return s;
+    return -1;
+}
 
 // Whether the picture is a grid by the reader's documented rules, decided
 // independently of it.
-bool istGitter(const QImage &bild, const Farben &farben, int zelle)
+bool istGitter(const QImage &bild, int zelle)
 {
     const long long b = bild.width(), h = bild.height();
     if (bild.isNull() || zelle < bildgrenzen::kleinsteZelle || zelle > bildgrenzen::groessteZelle || b % zelle
@@ -118,8 +106,8 @@ bool istGitter(const QImage &bild, const Farben &farben, int zelle)
         return false;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < b; ++x) {
-            const int s = farben.zustand(x, y);
-            if (s < 0 || s != farben.zustand(x - x % zelle, y - y % zelle))
+            const int s = zustandBei(bild, x, y);
+            if (s < 0 || s != zustandBei(bild, x - x % zelle, y - y % zelle))
                 return false;
         }
     return true;
@@ -147,8 +135,9 @@ Befund bilddatei(const std::uint8_t *daten, std::size_t groesse)
         e = gitterAusBild(bild, zelle, name);
         speicherPruefen(m, gitter + 32 * breite + 65536);
     }
-    const Farben farben(bild);
-    FUZZ_PRUEFEN(e.gut() == istGitter(bild, farben, zelle));
+    const bool eindeutig = !gleitkomma(bild.format());
+    if (eindeutig)
+        FUZZ_PRUEFEN(e.gut() == istGitter(bild, zelle));
     if (!e.gut()) {
         meldungPruefen(e.fehler, name);
         return {false, e.fehler};
@@ -157,9 +146,9 @@ Befund bilddatei(const std::uint8_t *daten, std::size_t groesse)
     const Gitter &g = e.wert;
     gitterPruefen(g);
     FUZZ_PRUEFEN(g.spalten * zelle == bild.width() && g.zeilen * zelle == bild.height());
-    for (int y = 0; y < g.zeilen; ++y)
+    for (int y = 0; eindeutig && y < g.zeilen; ++y)
         for (int x = 0; x < g.spalten; ++x)
-            FUZZ_PRUEFEN(g.zelle(x, y) == farben.zustand(x * zelle, y * zelle));
+            FUZZ_PRUEFEN(g.zelle(x, y) == zustandBei(bild, x * zelle, y * zelle));
 
     // The runner's picture of the grid reads back as the same grid.
     const Ergebnis<Gitter> wieder = gitterAusBild(gitterbildVon(g, zelle), zelle, name);

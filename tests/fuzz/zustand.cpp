@@ -36,6 +36,10 @@ Befund zustand(const std::uint8_t *daten, std::size_t groesse)
     FUZZ_PRUEFEN(parameterPruefen(z.parameter).empty());
     FUZZ_PRUEFEN(bereiche::saatzahl.enthaelt(z.saatzahl));
     FUZZ_PRUEFEN(z.generator.gueltig());
+    // Not yet set up, the generator holds the seed word a run starts from:
+    // -N for a seed number N (or 0). Below that, -2147483647 would set the
+    // table up from the modulus itself, all zeros, and draw an exact 0.
+    FUZZ_PRUEFEN(z.generator.saat >= -bereiche::saatzahl.groesster);
 
     // Every field has one way to be written: what was read is what the
     // writer writes (but for the last newline), and reads back the same.
