@@ -35,8 +35,8 @@ class Fuchsmodell;
 //                               straight, end on a living and on a dead territory
 //   generator_seed -1765000000  the random generator: its seed word, the table value
 //   generator_last 0            drawn last and the 32 table entries (blank between),
-//   generator_table 0 0 ... 0   all 0 and a seed word of 0 or below before the first
-//                               draw, else all from 1 to 2147483646
+//   generator_table 0 0 ... 0   all 0 and a seed word from -2147483646 to 0 before the
+//                               first draw, else all from 1 to 2147483646
 //   grid_a
 //   <rows lines of columns digits 0, 1, 2>
 //   grid_b
