@@ -260,6 +260,7 @@ int einzellauf(const Laufoptionen &o, const Anfang &anfang, Einzelausgaben &aus,
     if (verlauf) {
         const auto format = *bilder::bildformat(QString::fromStdString(aus.plot.pfad()));
         const QString titel = QString::fromStdString(plottitel(saat, anfang, m));
+        auswertung::zeichnenVorbereiten();
         if (std::string f = aus.plot.schreiben([&](const std::string &pfad) {
                 return bilder::verlaufschreiben(QString::fromStdString(pfad), format,
                                                 QSize(o.plotbreite, o.plothoehe), *verlauf, titel);
