@@ -79,10 +79,12 @@ namespace zufallsdetail {
 // caller of it (its seed word is unused: the caller owns the seed).
 extern Zufallszustand prozesszustand;
 
-// Sets the table up from the seed and returns the seed after it (out of
-// line: it runs once per state; by value, so that a caller's seed can
-// stay in a register).
-std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle, std::int32_t &misch);
+// Sets the table up from the seed and returns the seed after it; the last
+// value is then tabelle[0]. (Out of line: it runs once per state. Seed in
+// and out by value and no reference to the last value, so that a caller's
+// Zufallsquelle never has its address taken and stays in registers: one
+// reference made GCC keep both words on the stack in every draw loop.)
+std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle);
 
 } // namespace zufallsdetail
 
@@ -173,7 +175,11 @@ struct Zufallsquelle
     }
 
 private:
-    void anlegen() { saat = zufallsdetail::mischtabelleAnlegen(saat, tabelle, misch); }
+    void anlegen()
+    {
+        saat = zufallsdetail::mischtabelleAnlegen(saat, tabelle);
+        misch = tabelle[0];
+    }
 };
 
 inline double zufall(std::int32_t *saat)
