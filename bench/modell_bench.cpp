@@ -12,7 +12,8 @@
 
 namespace {
 
-using messung::Uhr;
+// Thread CPU time: the model's code never waits.
+using Uhr = messung::Rechenuhr;
 
 constexpr int spalten = 250, zeilen = 100;
 
@@ -71,7 +72,9 @@ void mitteDerEpidemie(Fuchsmodell &m)
         m.schritt();
 }
 
-void zufallBlank(benchmark::State &st)
+// The unit of every factor: draws back to back with nothing else done,
+// the fold of their raw entries kept (messung::rohkette).
+void zufallRoh(benchmark::State &st)
 {
     constexpr int block = 10'000;
     Zufallszustand g = messung::eingerichteterGenerator();
@@ -82,9 +85,28 @@ void zufallBlank(benchmark::State &st)
     double sekunden = 0;
     for (auto _ : st) {
         const auto start = Uhr::now();
-        // The model's own fastest path, so that the factors compare its
-        // overhead with draws taken one after the other as fast as can be.
-        // (The table is set up, so bereit() holds: the draws need no test.)
+        benchmark::DoNotOptimize(messung::rohkette(g, block));
+        const double t = messung::sekundenSeit(start);
+        st.SetIterationTime(t);
+        sekunden += t;
+    }
+    const double n = static_cast<double>(st.iterations()) * block;
+    messung::kettenNsProZug() = sekunden * 1e9 / n;
+    st.counters["ns_je_zug"] = sekunden * 1e9 / n;
+    st.counters["zuege_je_s"] = n / sekunden;
+    st.counters["faktor"] = 1;
+}
+
+// The draws as the model's fastest path gives them, each one handed to
+// DoNotOptimize (which stores it: a few instructions beside every draw).
+void zufallDoNotOptimize(benchmark::State &st)
+{
+    constexpr int block = 10'000;
+    Zufallszustand g = messung::eingerichteterGenerator();
+    double sekunden = 0;
+    for (auto _ : st) {
+        const auto start = Uhr::now();
+        // The table is set up, so bereit() holds: the draws need no test.
         Zufallsquelle z = Zufallsquelle::aus(g);
         for (int i = 0; i < block; ++i)
             benchmark::DoNotOptimize(z.ziehenUngeprueft());
@@ -94,10 +116,9 @@ void zufallBlank(benchmark::State &st)
         sekunden += t;
     }
     const double n = static_cast<double>(st.iterations()) * block;
-    messung::blankeNsProZug() = sekunden * 1e9 / n;
     st.counters["ns_je_zug"] = sekunden * 1e9 / n;
     st.counters["zuege_je_s"] = n / sekunden;
-    st.counters["faktor"] = 1;
+    st.counters["faktor"] = sekunden * 1e9 / n / messung::kettenNsProZugMessen();
 }
 
 // Times arbeit once per iteration, after vorbereiten (untimed), and reports
@@ -163,8 +184,9 @@ void lauf120(benchmark::State &st)
 
 } // namespace
 
-// The generator first: the others state their time per draw against it.
-BENCHMARK(zufallBlank)->Name("Zufall/blank")->UseManualTime()->Unit(benchmark::kNanosecond);
+// The raw chain first: the others state their time per draw against it.
+BENCHMARK(zufallRoh)->Name("Zufall/roh")->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(zufallDoNotOptimize)->Name("Zufall/DoNotOptimize")->UseManualTime()->Unit(benchmark::kNanosecond);
 BENCHMARK(nahschritt)->Name("Nahschritt/250x100")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fernschritt)->Name("Fernschritt/mig8_maxdist60")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(lauf120)->Name("Lauf/120_Schritte")->UseManualTime()->Unit(benchmark::kMillisecond);
