@@ -37,23 +37,24 @@ public:
     explicit Zustand(const Fuchsmodell &m)
         : a(zellen(m)), b(zellen(m)), aistaktuell(m.aistaktuell), generator(m.generator)
     {
-        std::memcpy(a.data(), &m.gitterA[0][0], a.size() * sizeof(int));
-        std::memcpy(b.data(), &m.gitterB[0][0], b.size() * sizeof(int));
+        std::memcpy(a.data(), &m.gitterA[-1][-1], a.size() * sizeof(int));
+        std::memcpy(b.data(), &m.gitterB[-1][-1], b.size() * sizeof(int));
     }
 
     void herstellen(Fuchsmodell &m) const
     {
-        std::memcpy(&m.gitterA[0][0], a.data(), a.size() * sizeof(int));
-        std::memcpy(&m.gitterB[0][0], b.data(), b.size() * sizeof(int));
+        std::memcpy(&m.gitterA[-1][-1], a.data(), a.size() * sizeof(int));
+        std::memcpy(&m.gitterB[-1][-1], b.data(), b.size() * sizeof(int));
         m.aistaktuell = aistaktuell;
         m.generator = generator;
     }
 
 private:
-    // The cells of a grid are one block, row after row.
+    // The cells of a grid are one block, column after column, with the ring
+    // around it (-1 .. spalten, -1 .. zeilen).
     static std::size_t zellen(const Fuchsmodell &m)
     {
-        return static_cast<std::size_t>(m.spalten) * static_cast<std::size_t>(m.zeilen);
+        return static_cast<std::size_t>(m.spalten + 2) * static_cast<std::size_t>(m.zeilen + 2);
     }
 
     std::vector<int> a, b;
