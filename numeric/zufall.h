@@ -29,8 +29,14 @@ inline std::int32_t schritt(std::int32_t s)
 {
     const std::uint64_t produkt = std::uint64_t{faktor} * static_cast<std::uint32_t>(s);
     std::uint64_t rest = (produkt & std::uint64_t{modul}) + (produkt >> 31);
-    if (rest >= std::uint64_t{modul})
+    // True about once in 250 000 steps: as a branch it is always predicted,
+    // and the next step need not wait for the comparison and a conditional
+    // move (two of the seven cycles of a step). The empty asm keeps GCC from
+    // turning the branch into that conditional move.
+    if (__builtin_expect(rest >= std::uint64_t{modul}, 0)) {
+        asm("" : "+r"(rest));
         rest -= modul;
+    }
     return static_cast<std::int32_t>(rest);
 }
 
