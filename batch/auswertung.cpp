@@ -62,6 +62,12 @@ void zeichnenVorbereiten()
 {
     if (QGuiApplication::instance())
         return;
+    // The toolkit's notes on its environment (no runtime folder and the
+    // like) are not this program's messages; its errors still are.
+    qInstallMessageHandler([](QtMsgType art, const QMessageLogContext &, const QString &text) {
+        if (art == QtCriticalMsg || art == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "tollwut";
