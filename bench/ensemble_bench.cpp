@@ -13,6 +13,15 @@
 
 namespace {
 
+// CPU time of the whole process, every thread's: time per draw comparable
+// with the single run's, measured in its thread's CPU time.
+double prozesssekunden()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 constexpr int replikate = 8;
 constexpr std::int64_t ersteSaat = 1;
 
@@ -49,22 +58,24 @@ void ensemble(benchmark::State &st)
     const Anfang a = Anfang::lesen(o).wert;
     const std::int64_t zuege = zuegeDerReplikate(o, a);
     const std::vector<Ausgabedatei> keineDateien;
-    double sekunden = 0;
+    double sekunden = 0, rechenzeit = 0;
     std::uint64_t allok = 0;
     for (auto _ : st) {
         statistik::Ensemble e(replikate, static_cast<std::size_t>(o.schritte) + 1, 0, 250 * 100);
         std::vector<std::string> zeilen(replikate);
         const std::uint64_t allokVorher = messung::allokationen();
-        // Wall time: the threads run side by side.
         const auto start = messung::Uhr::now();
+        const double rechenstart = prozesssekunden();
         replikateRechnen(o, a, ersteSaat, jobs, e, zeilen, keineDateien);
         const double t = messung::sekundenSeit(start);
+        rechenzeit += prozesssekunden() - rechenstart;
         allok += messung::allokationen() - allokVorher;
         st.SetIterationTime(t);
         sekunden += t;
     }
-    // Time per draw per thread, comparable with a single run's.
-    messung::zugzaehler(st, sekunden * jobs, zuege * static_cast<std::int64_t>(st.iterations()), allok);
+    // Time per draw in CPU time, comparable with a single run's.
+    messung::zugzaehler(st, rechenzeit, zuege * static_cast<std::int64_t>(st.iterations()), allok);
+    // Wall time: the threads run side by side (meaningful on an idle machine).
     st.counters["replikate_je_s"] = static_cast<double>(st.iterations()) * replikate / sekunden;
 }
 
