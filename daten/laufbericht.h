@@ -1,0 +1,51 @@
+#pragma once
+
+#include "fuchsmodell.h"
+#include "modellparameter.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <string>
+
+// The JSON record of a run: what was run, with which values, when, for
+// how long, and how it ended. Every parameter under its option's name
+// without the dashes; the probabilities as the whole per mille the options
+// take (p, q, b as the model used them, after any B/Q correction).
+
+// One run of the model.
+struct Laufbericht
+{
+    std::string programm, version;
+    std::int64_t saat = 0;      // the seed number
+    std::uint64_t schritte = 0;
+    std::string start;          // "healthy", "line" or the start file's name
+    int spalten = 0, zeilen = 0;
+    Modellparameter parameter;
+    QDateTime begonnen;         // written in UTC
+    double sekunden = 0;        // wall time
+    Fuchsmodell::Zaehlung zaehlung; // after the last step
+};
+
+// Several runs of the same parameters from consecutive seeds.
+struct Ensemblebericht
+{
+    std::string programm, version;
+    std::int64_t saat = 0; // the first replicate's seed number
+    int replikate = 0, jobs = 0;
+    std::uint64_t schritte = 0;
+    std::string start;
+    int spalten = 0, zeilen = 0;
+    Modellparameter parameter;
+    QDateTime begonnen;
+    double sekunden = 0;
+};
+
+// The record as indented JSON text, ending in a newline. The keys:
+// program, version, seed, steps, start, columns, rows, p, q, b, mig,
+// maxdist, period, long_range, way, periodic (the last three booleans),
+// walk (an array of seven numbers), started (ISO 8601, UTC), seconds, and
+// for one run the final healthy, infected and dead; for an ensemble
+// replicates and jobs instead of the counts.
+std::string laufberichtJson(const Laufbericht &b);
+std::string ensembleberichtJson(const Ensemblebericht &b);

@@ -1,0 +1,128 @@
+#include "modellparameter.h"
+
+#include "fuchsmodell.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *const wandernamen[7] = {"walk past", "walk end", "walk left", "walk right",
+                                    "walk straight", "walk end healthy", "walk end dead"};
+
+std::string ausserhalb(const char *name, long long v, Bereich r)
+{
+    return std::string(name) + " " + std::to_string(v) + " is outside " + std::to_string(r.kleinster)
+           + " to " + std::to_string(r.groesster);
+}
+
+std::string dezimal(double d)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", d);
+    return text;
+}
+
+bool bitgleich(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The whole per mille v with v * 0.001 == d bit for bit, or a message.
+std::string promilleVon(double d, const char *name, int &v)
+{
+    if (!(d >= -0.0005 && d <= 1.0005)) // also NaN
+        return std::string(name) + " " + dezimal(d) + " is not a probability";
+    v = static_cast<int>(std::lround(d * 1000));
+    if (!bitgleich(v * 0.001, d))
+        return std::string(name) + " " + dezimal(d) + " is not a whole number of per mille";
+    return {};
+}
+
+std::string bereichPruefen(const Modellparameter &m)
+{
+    const struct
+    {
+        const char *name;
+        int wert;
+        Bereich bereich;
+    } werte[] = {
+        {"p", m.p, bereiche::promille},       {"q", m.q, bereiche::promille},
+        {"b", m.b, bereiche::promille},       {"mig", m.mig, bereiche::mig},
+        {"maxdist", m.maxdist, bereiche::maxdist}, {"period", m.periode, bereiche::periode},
+    };
+    for (const auto &w : werte)
+        if (!w.bereich.enthaelt(w.wert))
+            return ausserhalb(w.name, w.wert, w.bereich);
+    for (int i = 0; i < 7; ++i)
+        if (!bereiche::promille.enthaelt(m.wanderung[i]))
+            return ausserhalb(wandernamen[i], m.wanderung[i], bereiche::promille);
+    return {};
+}
+
+} // namespace
+
+bool Modellparameter::operator==(const Modellparameter &o) const
+{
+    return p == o.p && q == o.q && b == o.b && mig == o.mig && maxdist == o.maxdist
+           && periode == o.periode && fern == o.fern && weg == o.weg && periodisch == o.periodisch
+           && wanderung == o.wanderung;
+}
+
+std::string parameterPruefen(const Modellparameter &m)
+{
+    if (std::string f = bereichPruefen(m); !f.empty())
+        return f;
+    if (m.b + m.q >= 1000)
+        return "b " + std::to_string(m.b) + " with q " + std::to_string(m.q) + " makes "
+               + std::to_string(m.b + m.q) + " per mille, expected less than 1000";
+    return {};
+}
+
+Ergebnis<Modellparameter> parameterVon(const Fuchsmodell &m)
+{
+    Ergebnis<Modellparameter> e;
+    Modellparameter &w = e.wert;
+    const struct
+    {
+        const char *name;
+        double wert;
+        int *ziel;
+    } wahrscheinlichkeiten[] = {
+        {"p", m.p, &w.p},
+        {"q", m.q, &w.q},
+        {"b", m.b, &w.b},
+        {wandernamen[0], m.pvorbei, &w.wanderung[0]},
+        {wandernamen[1], m.pend, &w.wanderung[1]},
+        {wandernamen[2], m.plinks, &w.wanderung[2]},
+        {wandernamen[3], m.prechts, &w.wanderung[3]},
+        {wandernamen[4], m.pgerade, &w.wanderung[4]},
+        {wandernamen[5], m.pendeH, &w.wanderung[5]},
+        {wandernamen[6], m.pendeE, &w.wanderung[6]},
+    };
+    for (const auto &z : wahrscheinlichkeiten)
+        if (std::string f = promilleVon(z.wert, z.name, *z.ziel); !f.empty())
+            return Ergebnis<Modellparameter>::misslungen(f);
+    w.mig = m.mig;
+    w.maxdist = m.maxdist;
+    w.periode = m.wanderperiode;
+    w.fern = m.fern;
+    w.weg = m.wegmitmodellierensoll;
+    w.periodisch = m.periodisch;
+    e.fehler = bereichPruefen(w);
+    return e;
+}
+
+void parameterSetzen(Fuchsmodell &m, const Modellparameter &werte)
+{
+    m.p = werte.p * 0.001;
+    m.q = werte.q * 0.001;
+    m.b = werte.b * 0.001;
+    m.mig = werte.mig;
+    m.maxdist = werte.maxdist;
+    m.wanderperiode = werte.periode;
+    m.fern = werte.fern;
+    m.wegmitmodellierensoll = werte.weg;
+    m.periodisch = werte.periodisch;
+    const auto &w = werte.wanderung;
+    // A plain store of v * 0.001 each, no correction.
+    m.wanderungaendern(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
+}
