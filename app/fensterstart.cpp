@@ -21,6 +21,8 @@ std::string hilfetext()
            "\n"
            + optionen::hilfezeilen(erlaubt())
            + "\n"
+             "Without --seed the seed number is the calendar second of the start; a state\n"
+             "loaded (also one saved with Ctrl+S) brings its own generator and seed number.\n"
              "Qt's own options (-platform, -display, ...) go on to Qt.\n"
              "The seed in use is reported on standard error as 'seed N'.\n"
              "Exit status: 0 done, 2 bad command line or input file.\n";

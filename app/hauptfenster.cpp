@@ -58,7 +58,7 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     auto *status = new Raster(9, this);
     periodisch = status->neu<QCheckBox>(QStringLiteral("Periodic Boundary Conditions"));
     status->neu<QLabel>(QStringLiteral("Step : "));
-    auto *schritt = status->neu<QLabel>();
+    auto *schritt = benannt(status->neu<QLabel>(), "schritt");
     status->neu<QLabel>(QStringLiteral(" Progress long dist. IA (in %): "));
     auto *fortschritt = status->neu<QLabel>();
     status->neu<QLabel>(QStringLiteral("Share infected cells (in %) : "));
