@@ -66,6 +66,7 @@ void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
 }
 
 void Fuchsflaeche::besetzen() { zuruecksetzen(false); }
+void Fuchsflaeche::besetzen2() { zuruecksetzen(true); }
 
 void Fuchsflaeche::saatSetzen(std::int32_t zahl)
 {
@@ -107,7 +108,6 @@ void Fuchsflaeche::nachDemSchritt(std::function<void()> aufgabe)
     // ends it after the step instead.
     schrittende = std::move(aufgabe);
 }
-void Fuchsflaeche::besetzen2() { zuruecksetzen(true); }
 
 void Fuchsflaeche::ansteckenaendern(int v) { m.ansteckenaendern(v); }
 
