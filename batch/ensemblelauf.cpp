@@ -28,6 +28,13 @@ int fehler(int status, const std::string &text)
 // hand over (each into its own slot), and the first failure.
 struct Gemeinsam
 {
+    Gemeinsam(const Laufoptionen &o_, const Anfang &anfang_, std::int64_t ersteSaat_, statistik::Ensemble &ensemble_,
+              std::vector<std::string> &zusammenfassungen_, const std::vector<Ausgabedatei> &laufdateien_)
+        : o(o_), anfang(anfang_), ersteSaat(ersteSaat_), ensemble(ensemble_), zusammenfassungen(zusammenfassungen_),
+          laufdateien(laufdateien_)
+    {
+    }
+
     const Laufoptionen &o;
     const Anfang &anfang;
     std::int64_t ersteSaat;
@@ -130,7 +137,7 @@ int ensembleLaufen(const Laufoptionen &o, const Anfang &anfang, std::int64_t ers
                                  static_cast<std::int64_t>(probe->schrittzahl),
                                  static_cast<std::int32_t>(probe->spalten * probe->zeilen));
     std::vector<std::string> zusammenfassungen(static_cast<std::size_t>(n));
-    Gemeinsam g{o, anfang, ersteSaat, ensemble, zusammenfassungen, laufdateien};
+    Gemeinsam g(o, anfang, ersteSaat, ensemble, zusammenfassungen, laufdateien);
 
     std::vector<std::thread> faeden;
     for (int j = 0; j < std::min<long long>(jobs, n); ++j)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fuchsmodell.h"
+#include "bilddatei.h"
 #include "gitterdatei.h"
 #include "laufoptionen.h"
 #include "zustandsdatei.h"

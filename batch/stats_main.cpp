@@ -112,10 +112,10 @@ int main(int argc, char **argv)
             ensemble = std::make_unique<statistik::Ensemble>(e.uebrige.size(), laenge, l.lauf.ersterschritt,
                                                              l.lauf.gebiete);
         } else if (l.lauf.ersterschritt != ensemble->ersterschritt()) {
-            return fehler(2, datei + ":2: the first step is " + std::to_string(l.lauf.ersterschritt) + ", not "
+            return fehler(2, datei + ": line 2: the first step is " + std::to_string(l.lauf.ersterschritt) + ", not "
                                  + std::to_string(ensemble->ersterschritt()) + " as in " + e.uebrige[0]);
         } else if (l.lauf.gebiete != ensemble->gebiete()) {
-            return fehler(2, datei + ":2: " + std::to_string(l.lauf.gebiete) + " territories, not "
+            return fehler(2, datei + ": line 2: " + std::to_string(l.lauf.gebiete) + " territories, not "
                                  + std::to_string(ensemble->gebiete()) + " as in " + e.uebrige[0]);
         }
         ensemble->eintragen(k, l.lauf);

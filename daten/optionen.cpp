@@ -1,5 +1,8 @@
 #include "optionen.h"
 
+#include "bilddatei.h"
+#include "modellparameter.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,28 +14,33 @@ namespace {
 
 const Option tabelle[] = {
     {"--seed", Art::zahl, "N", "seed number; the generator's seed word starts at -N", "drawn afresh",
-     1, 2147483646},
-    {"--steps", Art::zahl, "N", "number of steps", "100", 0, 4294967295LL},
+     bereiche::saatzahl.kleinster, bereiche::saatzahl.groesster},
+    {"--steps", Art::zahl, "N", "number of steps", "100", bereiche::schritt.kleinster, bereiche::schritt.groesster},
     {"--start", Art::wort, "WHICH", "reset before step 1: all healthy, or the first column infected",
      "line", 0, 0, 0, ',', "healthy|line"},
     {"--initial", Art::eingabe, "FILE",
      "start from the grid in FILE: a --grid text file, or an image in a lossless\n"
      "format (PNG, BMP, PPM, GIF, ...) of the three territory colours",
      ""},
-    {"--cell", Art::zahl, "K", "pixels per territory of images read and written", "4", 1, 16},
+    {"--cell", Art::zahl, "K", "pixels per territory of images read and written", "4", bildgrenzen::kleinsteZelle,
+     bildgrenzen::groessteZelle},
     {"--load-state", Art::eingabe, "FILE", "continue from a state saved with --save-state", ""},
-    {"--columns", Art::zahl, "N", "grid columns", "250", 4, 4000},
-    {"--rows", Art::zahl, "N", "grid rows", "100", 1, 4000},
+    {"--columns", Art::zahl, "N", "grid columns", "250", bereiche::spalten.kleinster, bereiche::spalten.groesster},
+    {"--rows", Art::zahl, "N", "grid rows", "100", bereiche::zeilen.kleinster, bereiche::zeilen.groesster},
     {"--p", Art::zahl, "N", "infection P per step, in per mille, for a healthy territory\n"
-                            "with an infected neighbour", "400", 0, 1000},
-    {"--q", Art::zahl, "N", "recovery Q per step of an infected territory, in per mille", "150", 0, 1000},
+                            "with an infected neighbour", "400", bereiche::promille.kleinster, bereiche::promille.groesster},
+    {"--q", Art::zahl, "N", "recovery Q per step of an infected territory, in per mille", "150", bereiche::promille.kleinster,
+     bereiche::promille.groesster},
     {"--b", Art::zahl, "N",
      "death B per step of an infected territory, in per mille; B and Q are\n"
      "corrected so that B + Q stays below 1000, as in the window",
-     "800", 0, 1000},
-    {"--mig", Art::zahl, "N", "migrating foxes per territory and pass", "8", 0, 25000},
-    {"--maxdist", Art::zahl, "N", "migration distance: how fast a walk's stop chance grows", "60", 1, 1000},
-    {"--period", Art::zahl, "N", "steps between long-range passes", "6", 1, 100},
+     "800", bereiche::promille.kleinster, bereiche::promille.groesster},
+    {"--mig", Art::zahl, "N", "migrating foxes per territory and pass", "8", bereiche::mig.kleinster,
+     bereiche::mig.groesster},
+    {"--maxdist", Art::zahl, "N", "migration distance: how fast a walk's stop chance grows", "60", bereiche::maxdist.kleinster,
+     bereiche::maxdist.groesster},
+    {"--period", Art::zahl, "N", "steps between long-range passes", "6", bereiche::periode.kleinster,
+     bereiche::periode.groesster},
     {"--long-range", Art::schalter, "", "long-range passes (on in a fresh run)", ""},
     {"--no-long-range", Art::schalter, "", "no long-range passes", ""},
     {"--way", Art::schalter, "", "walkers act on every territory they pass (on in a fresh run)", ""},
@@ -45,7 +53,7 @@ const Option tabelle[] = {
      "walker stops, PL turn left, PR turn right (kept, but a walker turns right\n"
      "with the chance PG and PL leave), PG go straight on, PH and PD the base\n"
      "chances of stopping on a living and on a dead territory",
-     "100,700,250,250,500,50,200", 0, 1000, 7, ','},
+     "100,700,250,250,500,50,200", bereiche::promille.kleinster, bereiche::promille.groesster, 7, ','},
     {"--grid", Art::ausgabe, "FILE", "write the final grid as digits 0/1/2, one line per row", ""},
     {"--image", Art::ausgabe, "FILE",
      "write the final grid as an image; the format from the suffix (png, bmp,\n"

@@ -76,7 +76,7 @@ public:
 private:
     bool fehler(const std::string &text)
     {
-        m_ergebnis.fehler = m_name + ':' + std::to_string(m_zeilennummer) + ": " + text;
+        m_ergebnis.fehler = m_name + ": line " + std::to_string(m_zeilennummer) + ": " + text;
         return false;
     }
     bool zahlfehler(Zahlfehler f, int feld, std::string_view text, std::int64_t grenze);

@@ -12,7 +12,7 @@ namespace statistik {
 struct Leseergebnis
 {
     Lauf lauf;
-    // Empty when the file was read; else "NAME:LINE: what was expected".
+    // Empty when the file was read; else "NAME: line N: what was expected".
     std::string fehler;
 
     bool gelesen() const { return fehler.empty(); }

@@ -136,11 +136,11 @@ private slots:
         QTest::addColumn<QByteArray>("zweite");
         QTest::addColumn<QString>("meldung");
         const QByteArray kopf = "step,healthy,infected,dead,infected_percent\n";
-        QTest::newRow("other territories") << kopf + "0,4,1,0,20\n" << "b.csv:2";
-        QTest::newRow("other first step") << kopf + "3,3,1,0,25\n" << "b.csv:2";
-        QTest::newRow("wrong header") << QByteArray("step,healthy\n0,3,1,0,25\n") << "b.csv:1";
-        QTest::newRow("step missing") << kopf + "0,3,1,0,25\n2,3,1,0,25\n" << "b.csv:3";
-        QTest::newRow("negative count") << kopf + "0,5,-1,0,25\n" << "b.csv:2";
+        QTest::newRow("other territories") << kopf + "0,4,1,0,20\n" << "b.csv: line 2";
+        QTest::newRow("other first step") << kopf + "3,3,1,0,25\n" << "b.csv: line 2";
+        QTest::newRow("wrong header") << QByteArray("step,healthy\n0,3,1,0,25\n") << "b.csv: line 1";
+        QTest::newRow("step missing") << kopf + "0,3,1,0,25\n2,3,1,0,25\n" << "b.csv: line 3";
+        QTest::newRow("negative count") << kopf + "0,5,-1,0,25\n" << "b.csv: line 2";
         QTest::newRow("no rows") << kopf << "b.csv";
     }
     void statsSchlechteDateien()

@@ -172,22 +172,22 @@ private slots:
                                    "b 800\nmig 8\nmaxdist 60\nperiod 6\nlong_range 1\nway 1\nperiodic 0\n"
                                    "walk 100,700,250,250,500,50,200\ngenerator_seed -9\ngenerator_last 0\n"
                                    "generator_table" + QByteArray(" 0").repeated(32) + "\ngrid_a\n1000\ngrid_b\n1000\n";
-        QTest::newRow("ragged grid") << QByteArray("0000\n000\n") << QStringList{"--initial"} << ":2";
-        QTest::newRow("other character") << QByteArray("0000\n0300\n") << QStringList{"--initial"} << ":2";
+        QTest::newRow("ragged grid") << QByteArray("0000\n000\n") << QStringList{"--initial"} << "line 2";
+        QTest::newRow("other character") << QByteArray("0000\n0300\n") << QStringList{"--initial"} << "line 2";
         QTest::newRow("empty grid") << QByteArray() << QStringList{"--initial"} << "";
         QTest::newRow("grid too narrow") << QByteArray("000\n") << QStringList{"--initial"} << "";
         QTest::newRow("grid against --columns") << QByteArray("0000\n") << QStringList{"--columns", "5", "--initial"} << "";
         QTest::newRow("state: good") << zustand << QStringList{"--load-state"} << "";
         QTest::newRow("state: other version") << QByteArray(zustand).replace("state 1", "state 2")
-                                              << QStringList{"--load-state"} << ":1";
+                                              << QStringList{"--load-state"} << "line 1";
         QTest::newRow("state: B + Q 1000") << QByteArray(zustand).replace("q 150", "q 200")
-                                           << QStringList{"--load-state"} << ":8";
+                                           << QStringList{"--load-state"} << "line 9";
         QTest::newRow("state: field missing") << QByteArray(zustand).replace("mig 8\n", "")
-                                              << QStringList{"--load-state"} << ":10";
+                                              << QStringList{"--load-state"} << "line 10";
         QTest::newRow("state: generator no run reaches") << QByteArray(zustand).replace("generator_last 0", "generator_last 5")
                                                          << QStringList{"--load-state"} << "";
         QTest::newRow("state: grid of the wrong size") << QByteArray(zustand).replace("grid_b\n1000", "grid_b\n10000")
-                                                       << QStringList{"--load-state"} << ":23";
+                                                       << QStringList{"--load-state"} << "line 23";
         QTest::newRow("state with --seed") << zustand << QStringList{"--seed", "3", "--load-state"} << "--seed";
         QTest::newRow("state with --start") << zustand << QStringList{"--start", "line", "--load-state"} << "--start";
         QTest::newRow("state and --rows disagree") << zustand << QStringList{"--rows", "2", "--load-state"} << "--rows";

@@ -135,7 +135,7 @@ void TstLaufdatei::schlecht()
     // Both readers follow the same rules, word for word.
     QCOMPARE(ausStrom.fehler, ausText.fehler);
     const QString fehler = QString::fromStdString(ausText.fehler);
-    const QString ort = QStringLiteral("d/lauf.csv:%1: ").arg(zeile);
+    const QString ort = QStringLiteral("d/lauf.csv: line %1: ").arg(zeile);
     QVERIFY2(fehler.startsWith(ort), qPrintable(fehler));
     QVERIFY2(fehler.contains(meldung), qPrintable(fehler));
     // No half-read run beside the message.
