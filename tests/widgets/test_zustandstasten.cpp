@@ -85,8 +85,7 @@ void TestZustandstasten::tasteImDurchgang()
     });
     const QString datei = taste == Qt::Key_S ? pfad("gesichert.state") : pfad("fremd.state");
     hilfe::beantworten<QFileDialog>([datei](QFileDialog *d) {
-        d->selectFile(datei);
-        static_cast<QDialog *>(d)->accept(); // QFileDialog::accept, protected there
+        hilfe::dateiEintragen(d, datei);
     });
     w.findChild<QAbstractButton *>("los")->click();
     QVERIFY(schritt > 0);
@@ -133,8 +132,7 @@ void TestZustandstasten::ladenVerweigert()
     const Modellzustand vorher = zustandVonFenster(w);
 
     hilfe::beantworten<QFileDialog>([datei](QFileDialog *d) {
-        d->selectFile(datei);
-        static_cast<QDialog *>(d)->accept(); // QFileDialog::accept, protected there
+        hilfe::dateiEintragen(d, datei);
     });
     QString meldung;
     hilfe::beantworten<QMessageBox>([&meldung](QMessageBox *b) {

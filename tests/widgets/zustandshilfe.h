@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,22 +61,36 @@ inline Gitter muster(int spalten = 250, int zeilen = 100)
     return g;
 }
 
-// Answers the next visible top-level widget of type D (a file dialog, a
-// message box) as soon as it shows, from within its event loop.
+// Answers the next top-level widget of type D (a file dialog, a message
+// box) that shows, from within its event loop; again at every tick while
+// it stays open (a file dialog may still be reading its folder and ignore
+// the first answer), until it has closed.
 template <typename D> void beantworten(std::function<void(D *)> antwort)
 {
     auto *zeitgeber = new QTimer(qApp);
-    zeitgeber->setInterval(10);
-    QObject::connect(zeitgeber, &QTimer::timeout, zeitgeber, [zeitgeber, antwort] {
+    zeitgeber->setInterval(20);
+    QObject::connect(zeitgeber, &QTimer::timeout, zeitgeber, [zeitgeber, antwort, beantwortet = false]() mutable {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<D *>(w); d && d->isVisible()) {
-                zeitgeber->stop();
-                zeitgeber->deleteLater();
+                beantwortet = true;
                 antwort(d);
                 return;
             }
+        if (beantwortet) {
+            zeitgeber->stop();
+            zeitgeber->deleteLater();
+        }
     });
     zeitgeber->start();
+}
+
+// Types the name into a (non-native) file dialog's name field and accepts,
+// as a user would. selectFile() leaves the field alone once it has the focus.
+inline void dateiEintragen(QFileDialog *d, const QString &pfad)
+{
+    if (auto *feld = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        feld->setText(pfad);
+    static_cast<QDialog *>(d)->accept(); // QFileDialog::accept, protected there
 }
 
 } // namespace hilfe
