@@ -1,15 +1,23 @@
 #include "hauptfenster.h"
 
+#include "ausgabedatei.h"
 #include "behaelter.h"
+#include "fensterstart.h"
 #include "fuchsflaeche.h"
 #include "zeitverlauf.h"
+#include "zustandsdatei.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <fstream>
 #include <utility>
 
 namespace {
@@ -48,9 +56,9 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     flaeche = new Fuchsflaeche(this, nullptr, 250, 100, 4);
 
     auto *status = new Raster(9, this);
-    auto *periodisch = status->neu<QCheckBox>(QStringLiteral("Periodic Boundary Conditions"));
+    periodisch = status->neu<QCheckBox>(QStringLiteral("Periodic Boundary Conditions"));
     status->neu<QLabel>(QStringLiteral("Step : "));
-    auto *schritt = status->neu<QLabel>();
+    auto *schritt = benannt(status->neu<QLabel>(), "schritt");
     status->neu<QLabel>(QStringLiteral(" Progress long dist. IA (in %): "));
     auto *fortschritt = status->neu<QLabel>();
     status->neu<QLabel>(QStringLiteral("Share infected cells (in %) : "));
@@ -68,17 +76,17 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
                        "healthy, yellow: infected, black : dead "),
         this);
     lokal->setObjectName(QStringLiteral("params"));
-    auto *anstecken = spinbox(lokal, "anstecken", 0, 1000);
-    auto *genesen = spinbox(lokal, "genesen", 0, 1000);
-    auto *sterben = spinbox(lokal, "sterben", 0, 1000);
+    anstecken = spinbox(lokal, "anstecken", 0, 1000);
+    genesen = spinbox(lokal, "genesen", 0, 1000);
+    sterben = spinbox(lokal, "sterben", 0, 1000);
 
     auto *weit = new Gruppe(QStringLiteral("Long range parameters"), this);
     weit->setObjectName(QStringLiteral("params"));
-    auto *fern = benannt(weit->neu<QCheckBox>(QStringLiteral("Long range interactions")), "fern");
-    auto *fern2 = benannt(weit->neu<QCheckBox>(QStringLiteral("With way")), "fern2");
-    auto *wander = spinbox(weit, "wander", 1, 100);
-    auto *mig = spinbox(weit, "mig", 0, 25000);
-    auto *maxdist = spinbox(weit, "maxdist", 1, 1000);
+    fern = benannt(weit->neu<QCheckBox>(QStringLiteral("Long range interactions")), "fern");
+    fern2 = benannt(weit->neu<QCheckBox>(QStringLiteral("With way")), "fern2");
+    wander = spinbox(weit, "wander", 1, 100);
+    mig = spinbox(weit, "mig", 0, 25000);
+    maxdist = spinbox(weit, "maxdist", 1, 1000);
 
     auto *laufknoepfe = new Raster(2, this);
     auto *start = benannt(laufknoepfe->neu<QPushButton>(QStringLiteral(" &Start ")), "los");
@@ -99,12 +107,8 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     // which then never commits what was typed into it: every button first
     // hands typed numbers on, so the model uses what the boxes show. Made
     // before the buttons' own connections, so it runs before their slots.
-    const QList<QSpinBox *> boxen{anstecken, genesen, sterben, wander, mig, maxdist};
     for (QPushButton *knopf : {start, halt, gesund, linie, ende})
-        connect(knopf, &QPushButton::clicked, this, [boxen] {
-            for (QSpinBox *box : boxen)
-                box->interpretText();
-        });
+        connect(knopf, &QPushButton::clicked, this, &Hauptfenster::eingabenUebernehmen);
     connect(ende, &QPushButton::clicked, f, &Fuchsflaeche::quitnow);
     connect(gesund, &QPushButton::clicked, f, &Fuchsflaeche::besetzen);
     connect(linie, &QPushButton::clicked, f, &Fuchsflaeche::besetzen2);
@@ -152,6 +156,13 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
                        static_cast<QWidget *>(ende)})
         raster->addWidget(w, zeile++, 0);
 
+    // During a run the keys only leave a request; the dialog opens once the
+    // step in progress is complete.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
+            [this] { flaeche->nachDemSchritt([this] { speichernWaehlen(); }); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
+            [this] { flaeche->nachDemSchritt([this] { oeffnenWaehlen(); }); });
+
     setGeometry(5, 25, 1000, 400);
     // The rows need more than 1000 x 400: the maximum never falls below
     // that, so every row shows and the window-manager hints stay consistent.
@@ -162,4 +173,103 @@ void Hauptfenster::closeEvent(QCloseEvent *ereignis)
 {
     flaeche->quitnow();
     ereignis->accept();
+}
+
+void Hauptfenster::eingabenUebernehmen()
+{
+    for (QSpinBox *box : {anstecken, genesen, sterben, wander, mig, maxdist})
+        box->interpretText();
+}
+
+void Hauptfenster::starten(const Fensterstart &start)
+{
+    if (start.zustand) {
+        zustandLaden(*start.zustand);
+        return;
+    }
+    if (start.saatzahl)
+        flaeche->saatSetzen(*start.saatzahl);
+    if (start.gitter)
+        flaeche->gitterZeigen(*start.gitter);
+}
+
+std::int32_t Hauptfenster::saatzahl() const { return flaeche->saatzahl(); }
+
+bool Hauptfenster::zustandLaden(const Modellzustand &z)
+{
+    if (!flaeche->zustandLaden(z))
+        return false;
+    // The model holds the saved values already. The controls only show
+    // them: through their signals, B and Q would pass the correction one
+    // after the other, and a pair valid together (B 900, Q 50 over the
+    // defaults B 800, Q 150) would be corrected on the way.
+    const Modellparameter &p = z.parameter;
+    for (auto [box, wert] : {std::pair{anstecken, p.p}, std::pair{genesen, p.q}, std::pair{sterben, p.b},
+                             std::pair{wander, p.periode}, std::pair{mig, p.mig},
+                             std::pair{maxdist, p.maxdist}}) {
+        const QSignalBlocker sperre(box);
+        box->setValue(wert);
+    }
+    for (auto [box, wert] : {std::pair{periodisch, p.periodisch}, std::pair{fern, p.fern},
+                             std::pair{fern2, p.weg}}) {
+        const QSignalBlocker sperre(box);
+        box->setChecked(wert);
+    }
+    // The progress label as the checkbox would have set it.
+    flaeche->fernaendern(p.fern);
+    return true;
+}
+
+QString Hauptfenster::zustandSpeichern(const QString &pfad)
+{
+    eingabenUebernehmen();
+    const Ergebnis<Modellzustand> z = zustandVon(flaeche->modell(), flaeche->saatzahl());
+    if (!z.gut())
+        return QString::fromStdString(z.fehler);
+    Ausgabedatei datei("Save state", pfad.toStdString());
+    std::string fehler = datei.pruefen();
+    if (fehler.empty())
+        fehler = datei.schreiben([&z](const std::string &arbeitspfad) {
+            std::ofstream aus(arbeitspfad, std::ios::binary | std::ios::trunc);
+            aus << zustandText(z.wert);
+            aus.close();
+            return !aus.fail();
+        });
+    return QString::fromStdString(fehler);
+}
+
+QString Hauptfenster::zustandOeffnen(const QString &pfad)
+{
+    const std::string datei = pfad.toStdString();
+    const Ergebnis<Modellzustand> z = zustandsdateiLesen(datei);
+    if (!z.gut())
+        return QString::fromStdString(z.fehler);
+    if (std::string f = fenstergitter::ausdehnungPruefen(datei, z.wert.spalten(), z.wert.zeilen()); !f.empty())
+        return QString::fromStdString(f);
+    zustandLaden(z.wert);
+    return {};
+}
+
+namespace {
+const QString zustandsfilter = QStringLiteral("Tollwut states (*.state);;All files (*)");
+}
+
+void Hauptfenster::speichernWaehlen()
+{
+    const QString pfad = QFileDialog::getSaveFileName(this, QStringLiteral("Save state"), QString(),
+                                                      zustandsfilter);
+    if (pfad.isEmpty())
+        return;
+    if (const QString fehler = zustandSpeichern(pfad); !fehler.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Save state"), fehler);
+}
+
+void Hauptfenster::oeffnenWaehlen()
+{
+    const QString pfad = QFileDialog::getOpenFileName(this, QStringLiteral("Load state"), QString(),
+                                                      zustandsfilter);
+    if (pfad.isEmpty())
+        return;
+    if (const QString fehler = zustandOeffnen(pfad); !fehler.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Load state"), fehler);
 }

@@ -1,8 +1,10 @@
+#include "fensterstart.h"
 #include "hauptfenster.h"
 
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -10,8 +12,25 @@ int main(int argc, char **argv)
     // goes away (| head) must not take the window with it. Writes then fail
     // with EPIPE, which the territory widget ignores.
     std::signal(SIGPIPE, SIG_IGN);
-    QApplication anwendung(argc, argv);
+
+    // Before the application object: help, version and errors need no display.
+    const Fensterstart start = fensterstartLesen(std::vector<std::string>(argv + 1, argv + argc));
+    if (start.ende) {
+        std::fputs(start.text.c_str(), *start.ende == 0 ? stdout : stderr);
+        return std::fflush(stdout) == 0 || *start.ende != 0 ? *start.ende : 1;
+    }
+
+    // Qt sees only what is not ours.
+    std::vector<char *> qtargumente{argv[0]};
+    for (const std::string &a : start.uebrige)
+        qtargumente.push_back(const_cast<char *>(a.c_str()));
+    int qtanzahl = static_cast<int>(qtargumente.size());
+    qtargumente.push_back(nullptr);
+
+    QApplication anwendung(qtanzahl, qtargumente.data());
     Hauptfenster fenster(nullptr, nullptr);
+    fenster.starten(start);
+    std::fprintf(stderr, "seed %ld\n", static_cast<long>(fenster.saatzahl()));
     fenster.setWindowTitle(QStringLiteral("Korvan - Tollwutmodell - Version 1.5 - pmx05"));
     fenster.show();
     return anwendung.exec();

@@ -5,6 +5,8 @@
 #include "ensemble.h"
 #include "ensemblebild.h"
 
+#include <QGuiApplication>
+
 #include <unistd.h>
 
 namespace auswertung {
@@ -56,6 +58,23 @@ std::string plotformatPruefen(const Ausgabedatei &plot)
     return plot.option() + ": '" + plot.pfad() + "' must end in .png or .svg";
 }
 
+void zeichnenVorbereiten()
+{
+    if (QGuiApplication::instance())
+        return;
+    // The toolkit's notes on its environment (no runtime folder and the
+    // like) are not this program's messages; its errors still are.
+    qInstallMessageHandler([](QtMsgType art, const QMessageLogContext &, const QString &text) {
+        if (art == QtCriticalMsg || art == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tollwut";
+    static char *argv[] = {name, nullptr};
+    static QGuiApplication anwendung(argc, argv);
+}
+
 std::string ensembleplotSchreiben(const Ausgabedatei &plot, const statistik::Ensemble &ensemble,
                                   const std::string &titel, int breite, int hoehe)
 {
@@ -65,6 +84,7 @@ std::string ensembleplotSchreiben(const Ausgabedatei &plot, const statistik::Ens
         zeilen.push_back({static_cast<std::uint64_t>(s.schritt), static_cast<int>(s.laeufe), s.q05, s.q25,
                           s.median, s.q75, s.q95, static_cast<int>(s.ausgestorben)});
     const auto format = *bilder::bildformat(QString::fromStdString(plot.pfad()));
+    zeichnenVorbereiten();
     return plot.schreiben([&](const std::string &pfad) {
         return bilder::ensembleschreiben(QString::fromStdString(pfad), format, QSize(breite, hoehe), zeilen,
                                          QString::fromStdString(titel));

@@ -26,6 +26,10 @@ bool textSchreiben(const std::string &pfad, const std::string &text);
 // Empty when the plot's name ends in .png or .svg (or no plot is asked for).
 std::string plotformatPruefen(const Ausgabedatei &plot);
 
+// Text in a picture needs fonts, and fonts a GUI application object: made
+// once, on the offscreen platform, since these programs have no window.
+void zeichnenVorbereiten();
+
 // The ensemble plot: the median and bands of the infected share, and the
 // share of runs still infected.
 std::string ensembleplotSchreiben(const Ausgabedatei &plot, const statistik::Ensemble &ensemble,

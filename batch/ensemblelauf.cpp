@@ -102,6 +102,27 @@ void replikatLaufen(Gemeinsam &g, long long k)
 
 } // namespace
 
+std::string replikateRechnen(const Laufoptionen &o, const Anfang &anfang, std::int64_t ersteSaat, int jobs,
+                             statistik::Ensemble &ensemble, std::vector<std::string> &zusammenfassungen,
+                             const std::vector<Ausgabedatei> &laufdateien, const std::function<void(long long)> &fertig)
+{
+    const long long n = static_cast<long long>(zusammenfassungen.size());
+    Gemeinsam g(o, anfang, ersteSaat, ensemble, zusammenfassungen, laufdateien);
+    std::vector<std::thread> faeden;
+    for (int j = 0; j < std::min<long long>(jobs, n); ++j)
+        faeden.emplace_back([&g, n] {
+            for (long long k; !g.abbruch && (k = g.naechster++) < n;)
+                replikatLaufen(g, k);
+        });
+    while (fertig && g.fertig < n && !g.abbruch) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fertig(g.fertig);
+    }
+    for (std::thread &f : faeden)
+        f.join();
+    return g.fehler;
+}
+
 int ensembleLaufen(const Laufoptionen &o, const Anfang &anfang, std::int64_t ersteSaat,
                    const Ausgabedatei &protokoll, const Ausgabedatei &zusammenfassung, const Ausgabedatei &plot,
                    const Korrekturmelder &melden)
@@ -137,25 +158,14 @@ int ensembleLaufen(const Laufoptionen &o, const Anfang &anfang, std::int64_t ers
                                  static_cast<std::int64_t>(probe->schrittzahl),
                                  static_cast<std::int32_t>(probe->spalten * probe->zeilen));
     std::vector<std::string> zusammenfassungen(static_cast<std::size_t>(n));
-    Gemeinsam g(o, anfang, ersteSaat, ensemble, zusammenfassungen, laufdateien);
-
-    std::vector<std::thread> faeden;
-    for (int j = 0; j < std::min<long long>(jobs, n); ++j)
-        faeden.emplace_back([&g, n] {
-            for (long long k; !g.abbruch && (k = g.naechster++) < n;)
-                replikatLaufen(g, k);
-        });
+    std::string f;
     {
         Fortschritt fortschritt(static_cast<double>(n), "runs");
-        while (fortschritt.aktiv() && g.fertig < n && !g.abbruch) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            fortschritt.melden(static_cast<double>(g.fertig));
-        }
+        f = replikateRechnen(o, anfang, ersteSaat, jobs, ensemble, zusammenfassungen, laufdateien,
+                             [&fortschritt](long long fertig) { fortschritt.melden(static_cast<double>(fertig)); });
     }
-    for (std::thread &f : faeden)
-        f.join();
-    if (!g.fehler.empty())
-        return fehler(1, g.fehler);
+    if (!f.empty())
+        return fehler(1, f);
 
     if (!auswertung::statistikSchreiben(stdout, ensemble))
         return fehler(1, std::string("standard output: ") + std::strerror(errno));

@@ -20,7 +20,6 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QImageReader>
 #include <QString>
 
 #include <atomic>
@@ -260,6 +259,7 @@ int einzellauf(const Laufoptionen &o, const Anfang &anfang, Einzelausgaben &aus,
     if (verlauf) {
         const auto format = *bilder::bildformat(QString::fromStdString(aus.plot.pfad()));
         const QString titel = QString::fromStdString(plottitel(saat, anfang, m));
+        auswertung::zeichnenVorbereiten();
         if (std::string f = aus.plot.schreiben([&](const std::string &pfad) {
                 return bilder::verlaufschreiben(QString::fromStdString(pfad), format,
                                                 QSize(o.plotbreite, o.plothoehe), *verlauf, titel);
@@ -325,8 +325,6 @@ int main(int argc, char **argv)
     if (aus.animation.gesetzt() && QString::fromStdString(o.animationsdatei).endsWith(".gif", Qt::CaseInsensitive) == false)
         return fehler(2, "--animation: '" + o.animationsdatei + "' must end in .gif");
 
-    // Pictures up to 16000 x 16000 pixels (a 4000 x 4000 grid at 4 pixels) must load.
-    QImageReader::setAllocationLimit(1024);
     const Ergebnis<Anfang> anfang = Anfang::lesen(o);
     if (!anfang.gut())
         return fehler(2, anfang.fehler);

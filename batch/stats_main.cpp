@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -57,6 +58,24 @@ bool zeilenZaehlen(const std::string &pfad, std::size_t &zeilen)
     const bool gut = !std::ferror(ein);
     std::fclose(ein);
     return gut;
+}
+
+// ", seeds A to B" when every file is named as --runs-dir names them.
+std::string saatbereich(const std::vector<std::string> &dateien)
+{
+    long long kleinste = 0, groesste = 0;
+    for (const std::string &pfad : dateien) {
+        const std::string name = pfad.substr(pfad.rfind('/') == std::string::npos ? 0 : pfad.rfind('/') + 1);
+        if (name.size() <= 9 || name.compare(0, 5, "seed-") != 0 || name.compare(name.size() - 4, 4, ".csv") != 0)
+            return {};
+        const std::string zahl = name.substr(5, name.size() - 9);
+        if (zahl.size() > 10 || zahl.find_first_not_of("0123456789") != std::string::npos)
+            return {};
+        const long long s = std::stoll(zahl);
+        kleinste = kleinste == 0 ? s : std::min(kleinste, s);
+        groesste = std::max(groesste, s);
+    }
+    return ", seeds " + std::to_string(kleinste) + " to " + std::to_string(groesste);
 }
 
 } // namespace
@@ -134,7 +153,7 @@ int main(int argc, char **argv)
     if (plot.gesetzt()) {
         const std::vector<long long> groesse = e.hat("--plot-size") ? e.liste("--plot-size")
                                                                     : optionen::vorgabe("--plot-size");
-        const std::string titel = std::to_string(e.uebrige.size()) + " runs";
+        const std::string titel = std::to_string(e.uebrige.size()) + " runs" + saatbereich(e.uebrige);
         if (std::string f = auswertung::ensembleplotSchreiben(plot, *ensemble, titel, static_cast<int>(groesse[0]),
                                                            static_cast<int>(groesse[1]));
             !f.empty())

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -22,6 +23,37 @@ using Uhr = std::chrono::steady_clock;
 inline double sekundenSeit(Uhr::time_point start)
 {
     return std::chrono::duration<double>(Uhr::now() - start).count();
+}
+
+// The calling thread's CPU time, for code that never waits: on a shared
+// machine the wall clock also counts the time the thread waited for a core,
+// which made single timings vary by a factor of two.
+struct Rechenuhr
+{
+    using time_point = std::int64_t; // ns
+    static time_point now()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+    }
+};
+
+inline double sekundenSeit(Rechenuhr::time_point start) { return (Rechenuhr::now() - start) * 1e-9; }
+
+// The chain of draws alone: n draws back to back, the raw table entries
+// folded into one integer with XOR, so that nothing is optimised away and
+// no floating-point sum adds a latency chain of its own. No run of the
+// model can be faster per draw than this: every draw waits for the one
+// before. Returns the fold; the caller hands it to DoNotOptimize.
+inline std::int32_t rohkette(Zufallszustand &g, long n)
+{
+    Zufallsquelle z = Zufallsquelle::aus(g);
+    std::int32_t faltung = 0;
+    for (long i = 0; i < n; ++i)
+        faltung ^= z.ziehenUngeprueft();
+    z.ablegen(g);
+    return faltung;
 }
 
 // Every draw advances the seed by exactly one plain step once the shuffle
@@ -39,9 +71,10 @@ inline std::int64_t zuege(std::int32_t vorher, std::int32_t nachher)
 // the global operator new to count them (allokationen.cpp).
 std::uint64_t allokationen();
 
-// Time of one bare draw in nanoseconds, as the generator benchmark measured
-// it in this run; measured here once when that benchmark was filtered out.
-inline double &blankeNsProZug()
+// Time of one draw of the raw chain in nanoseconds (rohkette), as the
+// generator benchmark measured it in this run; measured here once when that
+// benchmark was filtered out. The unit of every factor.
+inline double &kettenNsProZug()
 {
     static double ns = 0;
     return ns;
@@ -59,26 +92,22 @@ inline Zufallszustand eingerichteterGenerator()
     return g;
 }
 
-inline double blankeNsProZugMessen()
+inline double kettenNsProZugMessen()
 {
-    if (blankeNsProZug() > 0)
-        return blankeNsProZug();
+    if (kettenNsProZug() > 0)
+        return kettenNsProZug();
     Zufallszustand g = eingerichteterGenerator();
     double beste = 1e30;
     for (int wiederholung = 0; wiederholung < 5; ++wiederholung) {
-        const auto start = Uhr::now();
-        // The fastest path, as in the generator benchmark.
-        Zufallsquelle z = Zufallsquelle::aus(g);
-        for (int i = 0; i < 2'000'000; ++i)
-            benchmark::DoNotOptimize(z.ziehenUngeprueft());
-        z.ablegen(g);
+        const auto start = Rechenuhr::now();
+        benchmark::DoNotOptimize(rohkette(g, 2'000'000));
         beste = std::min(beste, sekundenSeit(start) * 1e9 / 2'000'000);
     }
-    return blankeNsProZug() = beste;
+    return kettenNsProZug() = beste;
 }
 
 // Counters of a model benchmark from its totals: draws per iteration, time
-// per draw, draws per second and the factor against one bare draw.
+// per draw, draws per second and the factor against one draw of the raw chain.
 inline void zugzaehler(benchmark::State &st, double sekunden, std::int64_t zuegeGesamt,
                        std::uint64_t allokationenGesamt)
 {
@@ -88,7 +117,7 @@ inline void zugzaehler(benchmark::State &st, double sekunden, std::int64_t zuege
     st.counters["zuege"] = n / iterationen;
     st.counters["ns_je_zug"] = nsProZug;
     st.counters["zuege_je_s"] = sekunden > 0 ? n / sekunden : 0;
-    st.counters["faktor"] = nsProZug / blankeNsProZugMessen();
+    st.counters["faktor"] = nsProZug / kettenNsProZugMessen();
     st.counters["allok"] = static_cast<double>(allokationenGesamt) / iterationen;
 }
 

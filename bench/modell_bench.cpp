@@ -12,7 +12,8 @@
 
 namespace {
 
-using messung::Uhr;
+// Thread CPU time: the model's code never waits.
+using Uhr = messung::Rechenuhr;
 
 constexpr int spalten = 250, zeilen = 100;
 
@@ -36,23 +37,24 @@ public:
     explicit Zustand(const Fuchsmodell &m)
         : a(zellen(m)), b(zellen(m)), aistaktuell(m.aistaktuell), generator(m.generator)
     {
-        std::memcpy(a.data(), &m.gitterA[0][0], a.size() * sizeof(int));
-        std::memcpy(b.data(), &m.gitterB[0][0], b.size() * sizeof(int));
+        std::memcpy(a.data(), &m.gitterA[-1][-1], a.size() * sizeof(int));
+        std::memcpy(b.data(), &m.gitterB[-1][-1], b.size() * sizeof(int));
     }
 
     void herstellen(Fuchsmodell &m) const
     {
-        std::memcpy(&m.gitterA[0][0], a.data(), a.size() * sizeof(int));
-        std::memcpy(&m.gitterB[0][0], b.data(), b.size() * sizeof(int));
+        std::memcpy(&m.gitterA[-1][-1], a.data(), a.size() * sizeof(int));
+        std::memcpy(&m.gitterB[-1][-1], b.data(), b.size() * sizeof(int));
         m.aistaktuell = aistaktuell;
         m.generator = generator;
     }
 
 private:
-    // The cells of a grid are one block, row after row.
+    // The cells of a grid are one block, column after column, with the ring
+    // around it (-1 .. spalten, -1 .. zeilen).
     static std::size_t zellen(const Fuchsmodell &m)
     {
-        return static_cast<std::size_t>(m.spalten) * static_cast<std::size_t>(m.zeilen);
+        return static_cast<std::size_t>(m.spalten + 2) * static_cast<std::size_t>(m.zeilen + 2);
     }
 
     std::vector<int> a, b;
@@ -71,7 +73,9 @@ void mitteDerEpidemie(Fuchsmodell &m)
         m.schritt();
 }
 
-void zufallBlank(benchmark::State &st)
+// The unit of every factor: draws back to back with nothing else done,
+// the fold of their raw entries kept (messung::rohkette).
+void zufallRoh(benchmark::State &st)
 {
     constexpr int block = 10'000;
     Zufallszustand g = messung::eingerichteterGenerator();
@@ -82,9 +86,28 @@ void zufallBlank(benchmark::State &st)
     double sekunden = 0;
     for (auto _ : st) {
         const auto start = Uhr::now();
-        // The model's own fastest path, so that the factors compare its
-        // overhead with draws taken one after the other as fast as can be.
-        // (The table is set up, so bereit() holds: the draws need no test.)
+        benchmark::DoNotOptimize(messung::rohkette(g, block));
+        const double t = messung::sekundenSeit(start);
+        st.SetIterationTime(t);
+        sekunden += t;
+    }
+    const double n = static_cast<double>(st.iterations()) * block;
+    messung::kettenNsProZug() = sekunden * 1e9 / n;
+    st.counters["ns_je_zug"] = sekunden * 1e9 / n;
+    st.counters["zuege_je_s"] = n / sekunden;
+    st.counters["faktor"] = 1;
+}
+
+// The draws as the model's fastest path gives them, each one handed to
+// DoNotOptimize (which stores it: a few instructions beside every draw).
+void zufallDoNotOptimize(benchmark::State &st)
+{
+    constexpr int block = 10'000;
+    Zufallszustand g = messung::eingerichteterGenerator();
+    double sekunden = 0;
+    for (auto _ : st) {
+        const auto start = Uhr::now();
+        // The table is set up, so bereit() holds: the draws need no test.
         Zufallsquelle z = Zufallsquelle::aus(g);
         for (int i = 0; i < block; ++i)
             benchmark::DoNotOptimize(z.ziehenUngeprueft());
@@ -94,10 +117,9 @@ void zufallBlank(benchmark::State &st)
         sekunden += t;
     }
     const double n = static_cast<double>(st.iterations()) * block;
-    messung::blankeNsProZug() = sekunden * 1e9 / n;
     st.counters["ns_je_zug"] = sekunden * 1e9 / n;
     st.counters["zuege_je_s"] = n / sekunden;
-    st.counters["faktor"] = 1;
+    st.counters["faktor"] = sekunden * 1e9 / n / messung::kettenNsProZugMessen();
 }
 
 // Times arbeit once per iteration, after vorbereiten (untimed), and reports
@@ -163,8 +185,9 @@ void lauf120(benchmark::State &st)
 
 } // namespace
 
-// The generator first: the others state their time per draw against it.
-BENCHMARK(zufallBlank)->Name("Zufall/blank")->UseManualTime()->Unit(benchmark::kNanosecond);
+// The raw chain first: the others state their time per draw against it.
+BENCHMARK(zufallRoh)->Name("Zufall/roh")->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(zufallDoNotOptimize)->Name("Zufall/DoNotOptimize")->UseManualTime()->Unit(benchmark::kNanosecond);
 BENCHMARK(nahschritt)->Name("Nahschritt/250x100")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fernschritt)->Name("Fernschritt/mig8_maxdist60")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(lauf120)->Name("Lauf/120_Schritte")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,7 +14,8 @@ class Fuchsmodell;
 // Pictures of a grid: every territory a square of `zelle` x `zelle` pixels
 // in its colour (gitterbild::farben: healthy (0,128,0), infected
 // (255,255,0), dead (0,0,0)).
-namespace bildgrenzen {
+namespace bildgrenzen
+{
 constexpr int kleinsteZelle = 1;
 constexpr int groessteZelle = 16;
 constexpr int standardZelle = 4;
@@ -56,7 +57,11 @@ Ergebnis<Gitter> gitterAusBild(const QImage &bild, int zelle, const std::string 
 // A start file's content: a grid text (gitterAusText) when it begins with a
 // digit 0, 1 or 2 or no image format recognises it, else a picture of any
 // format Qt reads, told by the content, never the name; a JPEG is refused,
-// since it cannot hold exact colours.
-Ergebnis<Gitter> gitterAusDaten(const QByteArray &daten, int zelle, const std::string &name);
+// since it cannot hold exact colours. A picture whose header tells more
+// than groessteFlaeche pixels is refused before decoding; within it Qt may
+// take up to 4 bytes a pixel (a fuzzing harness with a memory limit passes
+// a smaller bound).
+Ergebnis<Gitter> gitterAusDaten(const QByteArray &daten, int zelle, const std::string &name,
+                                long long groessteFlaeche = bildgrenzen::groessteFlaeche);
 // The same for a file; the message names the file as given.
 Ergebnis<Gitter> gitterdateiLesen(const std::string &pfad, int zelle);

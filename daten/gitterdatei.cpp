@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <new>
 
-namespace {
+namespace
+{
 
-template <typename Zelle>
-std::string text(int spalten, int zeilen, Zelle zelle)
+template <typename Zelle> std::string text(int spalten, int zeilen, Zelle zelle)
 {
     const auto breite = static_cast<std::size_t>(spalten) + 1;
     std::string t(breite * static_cast<std::size_t>(zeilen), '\n');
@@ -69,8 +69,8 @@ Ergebnis<Gitter> gitterAusText(std::string_view text, const std::string &name)
             return E::misslungen(name + ": empty file, expected lines of digits 0, 1 and 2");
         E e;
         Gitter &g = e.wert;
-        const std::string spaltenbereich = std::to_string(bereiche::spalten.kleinster) + " to "
-                                           + std::to_string(bereiche::spalten.groesster);
+        const std::string spaltenbereich = std::to_string(bereiche::spalten.kleinster) + " to " +
+                                           std::to_string(bereiche::spalten.groesster);
         if (z.empty())
             return E::misslungen(l.fehler("empty line, expected " + spaltenbereich + " digits 0, 1 or 2"));
         // Characters first: a file that is no grid at all says so at its first character.
@@ -89,8 +89,8 @@ Ergebnis<Gitter> gitterAusText(std::string_view text, const std::string &name)
         const std::string wieZeile1 = "as line 1";
         while (l.zeile(z)) {
             if (g.zeilen == bereiche::zeilen.groesster)
-                return E::misslungen(l.fehler("more than " + std::to_string(bereiche::zeilen.groesster)
-                                              + " rows"));
+                return E::misslungen(
+                    l.fehler("more than " + std::to_string(bereiche::zeilen.groesster) + " rows"));
             if (std::string f = gitterzeileLesen(l, z, g.spalten, wieZeile1, g.zellen); !f.empty())
                 return E::misslungen(f);
             ++g.zeilen;

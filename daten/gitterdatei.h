@@ -11,8 +11,7 @@ class Fuchsmodell;
 
 // One grid of territory states (0 healthy, 1 infected, 2 dead) as a plain
 // value, row by row: zellen[y * spalten + x].
-struct Gitter
-{
+struct Gitter {
     int spalten = 0, zeilen = 0;
     std::vector<std::int8_t> zellen;
 

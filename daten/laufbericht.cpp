@@ -4,7 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
+namespace
+{
 
 // What both records share; numbers up to 2^53 are exact in JSON's doubles,
 // and the largest here (a step count below 2^32) is far below.

@@ -14,22 +14,20 @@
 // take (p, q, b as the model used them, after any B/Q correction).
 
 // One run of the model.
-struct Laufbericht
-{
+struct Laufbericht {
     std::string programm, version;
-    std::int64_t saat = 0;      // the seed number
+    std::int64_t saat = 0; // the seed number
     std::uint64_t schritte = 0;
-    std::string start;          // "healthy", "line" or the start file's name
+    std::string start; // "healthy", "line" or the start file's name
     int spalten = 0, zeilen = 0;
     Modellparameter parameter;
-    QDateTime begonnen;         // written in UTC
-    double sekunden = 0;        // wall time
+    QDateTime begonnen;             // written in UTC
+    double sekunden = 0;            // wall time
     Fuchsmodell::Zaehlung zaehlung; // after the last step
 };
 
 // Several runs of the same parameters from consecutive seeds.
-struct Ensemblebericht
-{
+struct Ensemblebericht {
     std::string programm, version;
     std::int64_t saat = 0; // the first replicate's seed number
     int replikate = 0, jobs = 0;

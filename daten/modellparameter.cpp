@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-const char *const wandernamen[7] = {"walk past", "walk end", "walk left", "walk right",
+const char *const wandernamen[7] = {"walk past",     "walk end",         "walk left",    "walk right",
                                     "walk straight", "walk end healthy", "walk end dead"};
 
 std::string ausserhalb(const char *name, long long v, Bereich r)
 {
-    return std::string(name) + " " + std::to_string(v) + " is outside " + std::to_string(r.kleinster)
-           + " to " + std::to_string(r.groesster);
+    return std::string(name) + " " + std::to_string(v) + " is outside " + std::to_string(r.kleinster) +
+           " to " + std::to_string(r.groesster);
 }
 
 std::string dezimal(double d)
@@ -24,7 +25,10 @@ std::string dezimal(double d)
     return text;
 }
 
-bool bitgleich(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool bitgleich(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // The whole per mille v with v * 0.001 == d bit for bit, or a message.
 std::string promilleVon(double d, const char *name, int &v)
@@ -39,15 +43,17 @@ std::string promilleVon(double d, const char *name, int &v)
 
 std::string bereichPruefen(const Modellparameter &m)
 {
-    const struct
-    {
+    const struct {
         const char *name;
         int wert;
         Bereich bereich;
     } werte[] = {
-        {"p", m.p, bereiche::promille},       {"q", m.q, bereiche::promille},
-        {"b", m.b, bereiche::promille},       {"mig", m.mig, bereiche::mig},
-        {"maxdist", m.maxdist, bereiche::maxdist}, {"period", m.periode, bereiche::periode},
+        {"p", m.p, bereiche::promille},
+        {"q", m.q, bereiche::promille},
+        {"b", m.b, bereiche::promille},
+        {"mig", m.mig, bereiche::mig},
+        {"maxdist", m.maxdist, bereiche::maxdist},
+        {"period", m.periode, bereiche::periode},
     };
     for (const auto &w : werte)
         if (!w.bereich.enthaelt(w.wert))
@@ -62,9 +68,8 @@ std::string bereichPruefen(const Modellparameter &m)
 
 bool Modellparameter::operator==(const Modellparameter &o) const
 {
-    return p == o.p && q == o.q && b == o.b && mig == o.mig && maxdist == o.maxdist
-           && periode == o.periode && fern == o.fern && weg == o.weg && periodisch == o.periodisch
-           && wanderung == o.wanderung;
+    return p == o.p && q == o.q && b == o.b && mig == o.mig && maxdist == o.maxdist && periode == o.periode &&
+           fern == o.fern && weg == o.weg && periodisch == o.periodisch && wanderung == o.wanderung;
 }
 
 std::string parameterPruefen(const Modellparameter &m)
@@ -72,8 +77,8 @@ std::string parameterPruefen(const Modellparameter &m)
     if (std::string f = bereichPruefen(m); !f.empty())
         return f;
     if (m.b + m.q >= 1000)
-        return "b " + std::to_string(m.b) + " with q " + std::to_string(m.q) + " makes "
-               + std::to_string(m.b + m.q) + " per mille, expected less than 1000";
+        return "b " + std::to_string(m.b) + " with q " + std::to_string(m.q) + " makes " +
+               std::to_string(m.b + m.q) + " per mille, expected less than 1000";
     return {};
 }
 
@@ -81,8 +86,7 @@ Ergebnis<Modellparameter> parameterVon(const Fuchsmodell &m)
 {
     Ergebnis<Modellparameter> e;
     Modellparameter &w = e.wert;
-    const struct
-    {
+    const struct {
         const char *name;
         double wert;
         int *ziel;

@@ -11,20 +11,20 @@ class Fuchsmodell;
 // The bounds of every value a file or a command line may give: a file that
 // passes them describes a model the programs could also have been told to
 // build.
-struct Bereich
-{
+struct Bereich {
     long long kleinster, groesster;
     bool enthaelt(long long v) const { return v >= kleinster && v <= groesster; }
 };
 
-namespace bereiche {
+namespace bereiche
+{
 constexpr Bereich spalten{4, 4000};
 constexpr Bereich zeilen{1, 4000};
 constexpr Bereich promille{0, 1000}; // p, q, b and every walk probability
 constexpr Bereich mig{0, 25000};
 constexpr Bereich maxdist{1, 1000};
 constexpr Bereich periode{1, 100};
-constexpr Bereich saatzahl{1, 2147483646}; // the seed word -N neither overflows nor names the modulus
+constexpr Bereich saatzahl{1, 2147483646};  // the seed word -N neither overflows nor names the modulus
 constexpr Bereich schritt{0, 4294967295LL}; // the model's step counter is an unsigned int
 } // namespace bereiche
 
@@ -33,8 +33,7 @@ constexpr Bereich schritt{0, 4294967295LL}; // the model's step counter is an un
 // v * 0.001 does not survive a round trip through its shortest decimal.
 // Shared by the state file and the run record. The defaults are the
 // window's.
-struct Modellparameter
-{
+struct Modellparameter {
     int p = 400, q = 150, b = 800;
     int mig = 8, maxdist = 60, periode = 6;
     bool fern = true, weg = true, periodisch = false;

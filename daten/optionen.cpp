@@ -297,15 +297,30 @@ std::string hilfezeilen(const std::vector<std::string> &erlaubt)
         std::string kopf = std::string("  ") + o->name;
         if (o->art != Art::schalter)
             kopf += std::string(" ") + o->wert;
-        std::string zeilen = o->hilfe;
+        std::string worte = o->hilfe;
+        std::string zusatz;
         if (o->art == Art::zahl)
-            zeilen += ", " + std::to_string(o->min) + ".." + std::to_string(o->max);
+            zusatz = std::to_string(o->min) + ".." + std::to_string(o->max);
         if (*o->vorgabe)
-            zeilen += std::string(" (default ") + o->vorgabe + ")";
-        // Long heads get the help on the next line.
+            zusatz += std::string(zusatz.empty() ? "" : ", ") + "default " + o->vorgabe;
+        if (!zusatz.empty())
+            worte += " (" + zusatz + ")";
+        // Words wrapped to 80 columns; long heads get the help on the next line.
         text += kopf.size() + 2 <= spalte ? kopf + std::string(spalte - kopf.size(), ' ') : kopf + "\n" + einzug;
-        for (char c : zeilen)
-            text += c == '\n' ? "\n" + einzug : std::string(1, c);
+        std::size_t zeile = 0;
+        for (std::size_t anfang = 0; anfang < worte.size();) {
+            std::size_t ende = worte.find_first_of(" \n", anfang);
+            if (ende == std::string::npos)
+                ende = worte.size();
+            const std::string wort = worte.substr(anfang, ende - anfang);
+            if (zeile > 0 && spalte + zeile + 1 + wort.size() > 80) {
+                text += "\n" + einzug;
+                zeile = 0;
+            }
+            text += (zeile > 0 ? " " : "") + wort;
+            zeile += (zeile > 0 ? 1 : 0) + wort.size();
+            anfang = ende + 1;
+        }
         text += '\n';
     }
     return text;

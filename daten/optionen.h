@@ -24,7 +24,7 @@ struct Option
     const char *name; // with its dashes: "--seed"
     Art art;
     const char *wert;    // the value's placeholder in the help: "N", "FILE"
-    const char *hilfe;   // help line; "\n" starts a continuation line
+    const char *hilfe;   // help line, wrapped to 80 columns by hilfezeilen()
     const char *vorgabe; // shown as "(default ...)"; empty when there is none
     long long min = 0, max = 0;
     int anzahl = 0;      // liste: how many numbers

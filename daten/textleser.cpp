@@ -21,14 +21,14 @@ std::string Textleser::fehler(const std::string &was) const
 
 std::string Textleser::fehler(std::size_t spalte, const std::string &was) const
 {
-    return name + ": line " + std::to_string(zeilennummer) + ", column " + std::to_string(spalte) + ": "
-           + was;
+    return name + ": line " + std::to_string(zeilennummer) + ", column " + std::to_string(spalte) + ": " +
+           was;
 }
 
 std::string Textleser::fehltZeile(const std::string &erwartet) const
 {
-    return name + ": line " + std::to_string(zeilennummer + 1) + ": expected " + erwartet
-           + ", found the end of the file";
+    return name + ": line " + std::to_string(zeilennummer + 1) + ": expected " + erwartet +
+           ", found the end of the file";
 }
 
 std::string zeichenbeschreibung(char c)

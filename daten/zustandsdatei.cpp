@@ -8,7 +8,8 @@
 #include <climits>
 #include <new>
 
-namespace {
+namespace
+{
 
 using E = Ergebnis<Modellzustand>;
 
@@ -28,8 +29,8 @@ bool zahlLesen(std::string_view t, Bereich r, long long &v)
 {
     const bool negativ = !t.empty() && t[0] == '-';
     const std::string_view ziffern = t.substr(negativ ? 1 : 0);
-    if (ziffern.empty() || ziffern.size() > 18 || (ziffern[0] == '0' && ziffern.size() > 1)
-        || (negativ && ziffern == "0"))
+    if (ziffern.empty() || ziffern.size() > 18 || (ziffern[0] == '0' && ziffern.size() > 1) ||
+        (negativ && ziffern == "0"))
         return false;
     long long w = 0;
     for (const char c : ziffern) {
@@ -87,8 +88,7 @@ public:
         return falsch(name + ": expected a whole number " + bereichText(r) + ", found " + auszug(t));
     }
 
-    template <typename T>
-    bool zahl(const std::string &name, Bereich r, T &ziel)
+    template <typename T> bool zahl(const std::string &name, Bereich r, T &ziel)
     {
         long long v = 0;
         if (!zahl(name, r, v))
@@ -104,9 +104,9 @@ public:
             return false;
         if (zahlenLesen(t, trenner, n, r, werte))
             return true;
-        return falsch(name + ": expected " + std::to_string(n) + " whole numbers " + bereichText(r)
-                      + (trenner == ' ' ? " separated by single blanks" : " separated by commas")
-                      + ", found " + auszug(t));
+        return falsch(name + ": expected " + std::to_string(n) + " whole numbers " + bereichText(r) +
+                      (trenner == ' ' ? " separated by single blanks" : " separated by commas") + ", found " +
+                      auszug(t));
     }
 
     bool zeile(const std::string &erwartet)
@@ -143,8 +143,8 @@ bool gitterLesen(Textleser &l, Kopfleser &k, const std::string &name, int spalte
     for (int y = 0; y < zeilen; ++y) {
         std::string_view z;
         if (!l.zeile(z)) {
-            k.fehler = l.fehltZeile("row " + std::to_string(y + 1) + " of " + std::to_string(zeilen)
-                                    + " of " + name);
+            k.fehler = l.fehltZeile("row " + std::to_string(y + 1) + " of " + std::to_string(zeilen) +
+                                    " of " + name);
             return false;
         }
         if (std::string f = gitterzeileLesen(l, z, spalten, wieZeile, g.zellen); !f.empty()) {
@@ -170,8 +170,8 @@ bool gitterAusModell(const Fuchsmodell &m, bool aktuell, Gitter &g, std::string 
             if (v == Fuchsmodell::markierung)
                 v = vorne[x][y];
             if (v < 0 || v > 2) {
-                fehler = "the grid holds " + std::to_string(v) + " at (" + std::to_string(x) + ", "
-                         + std::to_string(y) + "), which is no territory state";
+                fehler = "the grid holds " + std::to_string(v) + " at (" + std::to_string(x) + ", " +
+                         std::to_string(y) + "), which is no territory state";
                 return false;
             }
             g.zellen[static_cast<std::size_t>(y) * m.spalten + x] = static_cast<std::int8_t>(v);
@@ -183,18 +183,18 @@ bool gitterAusModell(const Fuchsmodell &m, bool aktuell, Gitter &g, std::string 
 
 bool Modellzustand::operator==(const Modellzustand &o) const
 {
-    return schrittzahl == o.schrittzahl && aistaktuell == o.aistaktuell && saatzahl == o.saatzahl
-           && parameter == o.parameter && generator == o.generator && gitterA == o.gitterA
-           && gitterB == o.gitterB;
+    return schrittzahl == o.schrittzahl && aistaktuell == o.aistaktuell && saatzahl == o.saatzahl &&
+           parameter == o.parameter && generator == o.generator && gitterA == o.gitterA &&
+           gitterB == o.gitterB;
 }
 
 E zustandVon(const Fuchsmodell &m, std::int32_t saatzahl)
 {
     try {
         if (!bereiche::saatzahl.enthaelt(saatzahl))
-            return E::misslungen("seed " + std::to_string(saatzahl) + " is outside "
-                                 + std::to_string(bereiche::saatzahl.kleinster) + " to "
-                                 + std::to_string(bereiche::saatzahl.groesster));
+            return E::misslungen("seed " + std::to_string(saatzahl) + " is outside " +
+                                 std::to_string(bereiche::saatzahl.kleinster) + " to " +
+                                 std::to_string(bereiche::saatzahl.groesster));
         const Ergebnis<Modellparameter> p = parameterVon(m);
         if (!p.gut())
             return E::misslungen(p.fehler);
@@ -209,8 +209,8 @@ E zustandVon(const Fuchsmodell &m, std::int32_t saatzahl)
         z.saatzahl = saatzahl;
         z.parameter = p.wert;
         z.generator = m.generator;
-        if (!gitterAusModell(m, m.aistaktuell, z.gitterA, e.fehler)
-            || !gitterAusModell(m, !m.aistaktuell, z.gitterB, e.fehler))
+        if (!gitterAusModell(m, m.aistaktuell, z.gitterA, e.fehler) ||
+            !gitterAusModell(m, !m.aistaktuell, z.gitterB, e.fehler))
             return E::misslungen(e.fehler);
         return e;
     } catch (const std::bad_alloc &) {
@@ -220,8 +220,8 @@ E zustandVon(const Fuchsmodell &m, std::int32_t saatzahl)
 
 bool zustandAnwenden(const Modellzustand &z, Fuchsmodell &m)
 {
-    if (z.spalten() != m.spalten || z.zeilen() != m.zeilen || z.gitterB.spalten != m.spalten
-        || z.gitterB.zeilen != m.zeilen)
+    if (z.spalten() != m.spalten || z.zeilen() != m.zeilen || z.gitterB.spalten != m.spalten ||
+        z.gitterB.zeilen != m.zeilen)
         return false;
     for (int y = 0; y < m.zeilen; ++y)
         for (int x = 0; x < m.spalten; ++x) {
@@ -246,7 +246,9 @@ std::unique_ptr<Fuchsmodell> modellAus(const Modellzustand &z)
 std::string zustandText(const Modellzustand &z)
 {
     const Modellparameter &p = z.parameter;
-    const auto zeile = [](const char *name, long long v) { return std::string(name) + " " + std::to_string(v) + "\n"; };
+    const auto zeile = [](const char *name, long long v) {
+        return std::string(name) + " " + std::to_string(v) + "\n";
+    };
     std::string t = std::string(kopfzeile) + "\n";
     t += zeile("columns", z.spalten());
     t += zeile("rows", z.zeilen());
@@ -291,33 +293,34 @@ E zustandAusText(std::string_view text, const std::string &name)
             return E::misslungen(name + ": empty file, expected '" + kopfzeile + "'");
         if (kopf != kopfzeile) {
             if (kopf.substr(0, 14) == "tollwut-state ")
-                return E::misslungen(l.fehler("a state file of version " + auszug(kopf.substr(14))
-                                              + ", expected version 1"));
-            return E::misslungen(l.fehler("expected '" + std::string(kopfzeile) + "', found " + auszug(kopf)));
+                return E::misslungen(
+                    l.fehler("a state file of version " + auszug(kopf.substr(14)) + ", expected version 1"));
+            return E::misslungen(
+                l.fehler("expected '" + std::string(kopfzeile) + "', found " + auszug(kopf)));
         }
         int spalten = 0, zeilen = 0;
         std::string_view aktuell;
-        if (!k.zahl("columns", bereiche::spalten, spalten) || !k.zahl("rows", bereiche::zeilen, zeilen)
-            || !k.zahl("step", bereiche::schritt, z.schrittzahl) || !k.feld("current", aktuell))
+        if (!k.zahl("columns", bereiche::spalten, spalten) || !k.zahl("rows", bereiche::zeilen, zeilen) ||
+            !k.zahl("step", bereiche::schritt, z.schrittzahl) || !k.feld("current", aktuell))
             return misslungen();
         if (aktuell != "a" && aktuell != "b")
             return E::misslungen(l.fehler("current: expected a or b, found " + auszug(aktuell)));
         z.aistaktuell = aktuell == "a";
-        if (!k.zahl("seed", bereiche::saatzahl, z.saatzahl) || !k.zahl("p", bereiche::promille, p.p)
-            || !k.zahl("q", bereiche::promille, p.q) || !k.zahl("b", bereiche::promille, p.b))
+        if (!k.zahl("seed", bereiche::saatzahl, z.saatzahl) || !k.zahl("p", bereiche::promille, p.p) ||
+            !k.zahl("q", bereiche::promille, p.q) || !k.zahl("b", bereiche::promille, p.b))
             return misslungen();
         if (p.b + p.q >= 1000)
-            return E::misslungen(l.fehler("b " + std::to_string(p.b) + " with q " + std::to_string(p.q)
-                                          + " makes " + std::to_string(p.b + p.q)
-                                          + " per mille, expected less than 1000"));
+            return E::misslungen(l.fehler("b " + std::to_string(p.b) + " with q " + std::to_string(p.q) +
+                                          " makes " + std::to_string(p.b + p.q) +
+                                          " per mille, expected less than 1000"));
         long long wanderung[7], tabelle[32];
-        if (!k.zahl("mig", bereiche::mig, p.mig) || !k.zahl("maxdist", bereiche::maxdist, p.maxdist)
-            || !k.zahl("period", bereiche::periode, p.periode) || !k.zahl("long_range", ja_nein, p.fern)
-            || !k.zahl("way", ja_nein, p.weg) || !k.zahl("periodic", ja_nein, p.periodisch)
-            || !k.zahlen("walk", ',', 7, bereiche::promille, wanderung)
-            || !k.zahl("generator_seed", int32, z.generator.saat)
-            || !k.zahl("generator_last", int32, z.generator.misch)
-            || !k.zahlen("generator_table", ' ', 32, int32, tabelle))
+        if (!k.zahl("mig", bereiche::mig, p.mig) || !k.zahl("maxdist", bereiche::maxdist, p.maxdist) ||
+            !k.zahl("period", bereiche::periode, p.periode) || !k.zahl("long_range", ja_nein, p.fern) ||
+            !k.zahl("way", ja_nein, p.weg) || !k.zahl("periodic", ja_nein, p.periodisch) ||
+            !k.zahlen("walk", ',', 7, bereiche::promille, wanderung) ||
+            !k.zahl("generator_seed", int32, z.generator.saat) ||
+            !k.zahl("generator_last", int32, z.generator.misch) ||
+            !k.zahlen("generator_table", ' ', 32, int32, tabelle))
             return misslungen();
         for (int i = 0; i < 7; ++i)
             p.wanderung[i] = static_cast<int>(wanderung[i]);
@@ -331,11 +334,12 @@ E zustandAusText(std::string_view text, const std::string &name)
                 "not a state of the random generator: expected generator_seed, generator_last and every"
                 " table entry from 1 to 2147483646, or generator_seed from -2147483646 to 0 with the rest"
                 " all 0"));
-        if (!gitterLesen(l, k, "grid_a", spalten, zeilen, z.gitterA)
-            || !gitterLesen(l, k, "grid_b", spalten, zeilen, z.gitterB))
+        if (!gitterLesen(l, k, "grid_a", spalten, zeilen, z.gitterA) ||
+            !gitterLesen(l, k, "grid_b", spalten, zeilen, z.gitterB))
             return misslungen();
         if (std::string_view rest; l.zeile(rest))
-            return E::misslungen(l.fehler("expected the end of the file after grid_b, found " + auszug(rest)));
+            return E::misslungen(
+                l.fehler("expected the end of the file after grid_b, found " + auszug(rest)));
         return e;
     } catch (const std::bad_alloc &) {
         return E::misslungen(name + ": not enough memory");

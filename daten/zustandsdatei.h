@@ -50,8 +50,7 @@ class Fuchsmodell;
 // model is the saved one in every field; only the current grid and the
 // generator decide the future, since the next local step overwrites the
 // other grid throughout.
-struct Modellzustand
-{
+struct Modellzustand {
     unsigned int schrittzahl = 0;
     bool aistaktuell = true;
     std::int32_t saatzahl = 1;
@@ -75,10 +74,11 @@ struct Modellzustand
 // it anyway.
 Ergebnis<Modellzustand> zustandVon(const Fuchsmodell &m, std::int32_t saatzahl);
 
-// Puts the state into a model of the same extent (false, and nothing
-// changed, when the extent differs): grids, step counter, parameters and
-// generator, the parameters stored directly (parameterSetzen), without the
-// setters' B/Q correction. The run flag is cleared.
+// Puts a state (as zustandVon or zustandAusText made it: checked) into a
+// model of the same extent (false, and nothing changed, when the extent
+// differs): grids, step counter, parameters and generator, the parameters
+// stored directly (parameterSetzen), without the setters' B/Q correction.
+// The run flag is cleared.
 bool zustandAnwenden(const Modellzustand &z, Fuchsmodell &m);
 // A new model of the state's extent holding the state.
 std::unique_ptr<Fuchsmodell> modellAus(const Modellzustand &z);

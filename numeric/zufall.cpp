@@ -8,7 +8,7 @@ namespace zufallsdetail {
 
 Zufallszustand prozesszustand;
 
-std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle, std::int32_t &misch)
+std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle)
 {
     // INT_MIN has no positive counterpart; like any seed below 1 it starts from 1.
     saat = (saat < 0 && saat != INT_MIN) ? -saat : 1;
@@ -17,7 +17,6 @@ std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle, std::
         if (j < tabellengroesse)
             tabelle[j] = saat;
     }
-    misch = tabelle[0];
     return saat;
 }
 

@@ -29,8 +29,14 @@ inline std::int32_t schritt(std::int32_t s)
 {
     const std::uint64_t produkt = std::uint64_t{faktor} * static_cast<std::uint32_t>(s);
     std::uint64_t rest = (produkt & std::uint64_t{modul}) + (produkt >> 31);
-    if (rest >= std::uint64_t{modul})
+    // True about once in 250 000 steps: as a branch it is always predicted,
+    // and the next step need not wait for the comparison and a conditional
+    // move (two of the seven cycles of a step). The empty asm keeps GCC from
+    // turning the branch into that conditional move.
+    if (__builtin_expect(rest >= std::uint64_t{modul}, 0)) {
+        asm("" : "+r"(rest));
         rest -= modul;
+    }
     return static_cast<std::int32_t>(rest);
 }
 
@@ -79,10 +85,12 @@ namespace zufallsdetail {
 // caller of it (its seed word is unused: the caller owns the seed).
 extern Zufallszustand prozesszustand;
 
-// Sets the table up from the seed and returns the seed after it (out of
-// line: it runs once per state; by value, so that a caller's seed can
-// stay in a register).
-std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle, std::int32_t &misch);
+// Sets the table up from the seed and returns the seed after it; the last
+// value is then tabelle[0]. (Out of line: it runs once per state. Seed in
+// and out by value and no reference to the last value, so that a caller's
+// Zufallsquelle never has its address taken and stays in registers: one
+// reference made GCC keep both words on the stack in every draw loop.)
+std::int32_t mischtabelleAnlegen(std::int32_t saat, std::int32_t *tabelle);
 
 } // namespace zufallsdetail
 
@@ -173,7 +181,11 @@ struct Zufallsquelle
     }
 
 private:
-    void anlegen() { saat = zufallsdetail::mischtabelleAnlegen(saat, tabelle, misch); }
+    void anlegen()
+    {
+        saat = zufallsdetail::mischtabelleAnlegen(saat, tabelle);
+        misch = tabelle[0];
+    }
 };
 
 inline double zufall(std::int32_t *saat)

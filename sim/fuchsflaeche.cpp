@@ -1,6 +1,8 @@
 #include "fuchsflaeche.h"
 
 #include "gitterbild.h"
+#include "gitterdatei.h"
+#include "zustandsdatei.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -8,13 +10,15 @@
 
 #include <ctime>
 #include <iostream>
+#include <utility>
 
 Fuchsflaeche::Fuchsflaeche(QWidget *parent, const char *name, int spalten, int zeilen,
                            int zellgroesse_)
     : QWidget(parent),
       zellgroesse(zellgroesse_),
-      // Minus the calendar second: two starts in the same second draw alike.
-      m(spalten, zeilen, -Fuchsmodell::saatzahlZurSekunde(std::time(nullptr))),
+      // The calendar second: two starts in the same second draw alike.
+      saat(Fuchsmodell::saatzahlZurSekunde(std::time(nullptr))),
+      m(spalten, zeilen, -saat),
       protokollstrom(&std::cout)
 {
     if (name)
@@ -29,6 +33,7 @@ Fuchsflaeche::Fuchsflaeche(QWidget *parent, const char *name, int spalten, int z
     setMaximumSize(groesse);
     // Every paint covers the whole widget from the off-screen picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setToolTip(QStringLiteral("Ctrl+S saves the model's state, Ctrl+O loads one"));
 
     puffer = QImage(size(), QImage::Format_RGB32);
     puffer.fill(Qt::black);
@@ -62,6 +67,47 @@ void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
 
 void Fuchsflaeche::besetzen() { zuruecksetzen(false); }
 void Fuchsflaeche::besetzen2() { zuruecksetzen(true); }
+
+void Fuchsflaeche::saatSetzen(std::int32_t zahl)
+{
+    saat = zahl;
+    m.generator = Zufallszustand{};
+    m.generator.saat = -zahl;
+}
+
+bool Fuchsflaeche::gitterZeigen(const Gitter &g)
+{
+    if (!gitterEinsetzen(m, g))
+        return false;
+    anteilberechnen();
+    emit schrittzahlsenden(0);
+    allesneu = true;
+    repaint();
+    return true;
+}
+
+bool Fuchsflaeche::zustandLaden(const Modellzustand &z)
+{
+    if (!zustandAnwenden(z, m))
+        return false;
+    saat = z.saatzahl;
+    anteilberechnen();
+    emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
+    allesneu = true;
+    repaint();
+    return true;
+}
+
+void Fuchsflaeche::nachDemSchritt(std::function<void()> aufgabe)
+{
+    if (!m.laeuft) {
+        aufgabe();
+        return;
+    }
+    // Stopping the run here would cut a long-range pass short; the loop
+    // ends it after the step instead.
+    schrittende = std::move(aufgabe);
+}
 
 void Fuchsflaeche::ansteckenaendern(int v) { m.ansteckenaendern(v); }
 
@@ -107,6 +153,7 @@ void Fuchsflaeche::quitnow()
     // window's close ends a run through here); both calls are harmless.
     allesneu = false;
     m.laeuft = false;
+    schrittende = nullptr;
     QCoreApplication::quit();
 }
 
@@ -135,12 +182,16 @@ void Fuchsflaeche::los()
         if (m.schrittzahl % 3 == 0)
             protokoll(static_cast<int>(m.schrittzahl), 0, 0);
         anteilberechnen();
+        if (schrittende)
+            m.laeuft = false;
     }
     // Whatever ended the run, the picture catches up with the grid: in full,
     // since without the visualisation it may be many steps behind, and once,
     // so that such runs pay nothing for it while they go on.
     allesneu = true;
     repaint();
+    if (schrittende)
+        std::exchange(schrittende, nullptr)();
 }
 
 void Fuchsflaeche::stopp() { m.laeuft = false; }

@@ -6,9 +6,13 @@
 #include <QPolygon>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 
 class QPainter;
+struct Gitter;
+struct Modellzustand;
 
 // The territory widget: owns one model and adds what the window needs
 // around it: slots for the controls, signals for the labels, the run loop,
@@ -33,6 +37,25 @@ public:
     // Where the progress table goes; standard output unless a test says
     // otherwise. Its write errors are ignored: lines nobody reads are lost.
     void setProtokollstrom(std::ostream &strom) { protokollstrom = &strom; }
+
+    // The seed number the generator's history started from: the calendar
+    // second at construction, one set here, or a loaded state's. Resets keep
+    // the generator, so it names the whole session's draws.
+    std::int32_t saatzahl() const { return saat; }
+    // A fresh generator with seed word -zahl (before any run).
+    void saatSetzen(std::int32_t zahl);
+    // The grid in both of the model's grids, counter 0, as after a reset;
+    // false, and nothing changed, for another extent.
+    bool gitterZeigen(const Gitter &g);
+    // Grids, counter, parameters and generator exactly as saved (no B/Q
+    // correction); false, and nothing changed, for another extent.
+    bool zustandLaden(const Modellzustand &z);
+    // Runs aufgabe at the end of a step: at once when no run goes on, else
+    // once the step in progress is complete (its long-range pass included),
+    // which then ends the run. So a state saved or replaced there is one an
+    // uninterrupted run passes through, never a half-written pass. A second
+    // request before then replaces the first.
+    void nachDemSchritt(std::function<void()> aufgabe);
 
     bool sichtbarkeit() const { return sichtbar; }
     bool allesNeu() const { return allesneu; }
@@ -84,6 +107,7 @@ private:
     bool territoriumMalen(const QPointF &pos, int zustand);
 
     const int zellgroesse;
+    std::int32_t saat;
     Fuchsmodell m;
     bool allesneu = true;
     const int streifenhoehe = 60;
@@ -101,4 +125,6 @@ private:
     // The profile line's points, kept so a paint allocates nothing.
     QPolygon profil;
     std::ostream *protokollstrom;
+    // Waits for the end of the step in progress (nachDemSchritt).
+    std::function<void()> schrittende;
 };

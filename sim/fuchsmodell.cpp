@@ -14,8 +14,12 @@ Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
     generator.saat = saat_;
     wanderungaendern(100, 700, 250, 250, 500, 50, 200);
     radius = 1;
-    gitterA = matrix(0, spalten - 1, 0, zeilen - 1);
-    gitterB = matrix(0, spalten - 1, 0, zeilen - 1);
+    // A ring of cells around each grid, which no rule writes: a walk finds
+    // out that it has left the grid by reading the cell it stepped on.
+    gitterA = matrix(-1, spalten, -1, zeilen);
+    gitterB = matrix(-1, spalten, -1, zeilen);
+    for (int **g : {gitterA, gitterB})
+        std::fill(&g[-1][-1], &g[spalten][zeilen] + 1, ausserhalb);
     besetzen();
 }
 
@@ -28,8 +32,8 @@ std::int32_t Fuchsmodell::saatzahlZurSekunde(std::int64_t sekunde)
 
 Fuchsmodell::~Fuchsmodell()
 {
-    matrixfreigeben(gitterA, 0, 0);
-    matrixfreigeben(gitterB, 0, 0);
+    matrixfreigeben(gitterA, -1, -1);
+    matrixfreigeben(gitterB, -1, -1);
 }
 
 void Fuchsmodell::zuruecksetzen(bool linieInfiziert)
@@ -393,9 +397,18 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
 
     const Zuege &zuege = zugtabelle[(ux + 1) * 3 + (uy + 1)];
     const int breite = spalten, hoehe = zeilen;
-
-    // The walker's position itself rather than its offset from the start:
-    // the same tests, two registers fewer in a loop short of them.
+    // The grids are single blocks of the same layout (a column of hoehe
+    // cells and the two ring cells after the other), so the walker's place
+    // is one offset into both, moved by one addition per step; a closed
+    // grid's ring stops the walk, so the step needs no test of coordinates.
+    const std::ptrdiff_t spaltenabstand = hoehe + 2;
+    const int *const lesenBlock = lesen[0];
+    int *const schreibenBlock = schreiben[0];
+    const std::ptrdiff_t versatz[3] = {zuege.x[0] * spaltenabstand + zuege.y[0],
+                                       zuege.x[1] * spaltenabstand + zuege.y[1],
+                                       zuege.x[2] * spaltenabstand + zuege.y[2]};
+    std::ptrdiff_t ort = x * spaltenabstand + y;
+    // On a periodic grid the coordinates themselves, to wrap them.
     int zx = x, zy = y;
     // The stop bounds of the step, advanced by one pair per step while the
     // table lasts; the step number itself is needed only past it.
@@ -413,9 +426,9 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
         // uniform draw is mispredicted half the time. A sum, not a product:
         // the compiler turned the product into a branch.
         const int richtung = (t >= w.gerade) + (t >= w.geradeOderLinks);
-        zx += zuege.x[richtung];
-        zy += zuege.y[richtung];
         if (ringsum) {
+            zx += zuege.x[richtung];
+            zy += zuege.y[richtung];
             if (zx > breite - 1)
                 zx -= breite;
             if (zx < 0)
@@ -424,14 +437,15 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
                 zy -= hoehe;
             if (zy < 0)
                 zy += hoehe;
+            ort = zx * spaltenabstand + zy;
+        } else {
+            ort += versatz[richtung];
         }
 
-        // Unsigned, a negative coordinate is out of range too: one test per axis.
-        if (static_cast<unsigned>(zx) >= static_cast<unsigned>(breite)
-            || static_cast<unsigned>(zy) >= static_cast<unsigned>(hoehe)) {
+        const int ziel = lesenBlock[ort];
+        if (!ringsum && ziel == ausserhalb) {
             stopp = true; // left the grid: touches nothing
         } else {
-            const int ziel = lesen[zx][zy];
             if (__builtin_expect(grenze < grenzenEnde, 1)) {
                 stopp = u < grenze[ziel == tot];
                 grenze += 2;
@@ -444,7 +458,7 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
                 stopp = static_cast<float>(zufallsdetail::ausgabe(u)) < m;
             }
             if (stopp || wegmit) {
-                int &feld = schreiben[zx][zy];
+                int &feld = schreibenBlock[ort];
                 const bool traegt = zustand == infiziert; // a marker start walks as healthy
                 switch (ziel) {
                 case gesund:

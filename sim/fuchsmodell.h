@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,8 @@
 // the same object, so both produce the same grids from the same seed.
 //
 // Territory states: 0 healthy, 1 infected, 2 dead. Grids are indexed
-// [x][y], x in 0 .. spalten-1, y in 0 .. zeilen-1. Every random draw comes
+// [x][y], x in 0 .. spalten-1, y in 0 .. zeilen-1 (and a ring of
+// `ausserhalb` cells at -1 and spalten, zeilen, read only by the walks). Every random draw comes
 // from the model's own generator state; the number and order of draws are
 // part of the rules.
 class Fuchsmodell
@@ -24,6 +26,9 @@ public:
     // Written by mouse edits into the non-current grid: no state, it only
     // makes the territory compare unequal so the view refills it.
     static constexpr int markierung = -999;
+    // The ring of cells around each grid (x or y one past either end): no
+    // state, no marker, never written.
+    static constexpr int ausserhalb = INT_MIN;
 
     // What the long-range pass tells its owner at the start of each column.
     struct Spaltenmeldung

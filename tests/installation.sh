@@ -9,4 +9,5 @@ cmake --install "$build" --prefix "$ziel" >/dev/null
 for datei in bin/tollwut bin/tollwut-batch bin/tollwut-stats share/applications/tollwut.desktop; do
   [[ -f "$ziel/$datei" ]] || { echo "not installed: $datei" >&2; exit 1; }
 done
-"$ziel/bin/tollwut-batch" --seed 1 --steps 1 --columns 4 --rows 1 2>/dev/null | head -n 1 | grep -qx 'step,healthy,infected,dead,infected_percent'
+aus="$("$ziel/bin/tollwut-batch" --seed 1 --steps 1 --columns 4 --rows 1 2>/dev/null)"
+[[ "${aus%%$'\n'*}" == 'step,healthy,infected,dead,infected_percent' ]]

@@ -14,9 +14,11 @@ struct Prozessergebnis
 };
 
 inline Prozessergebnis prozessStarten(const QString &programm, const QStringList &argumente,
-                                      const QString &ordner = {}, const QString &ausgabedatei = {})
+                                      const QString &ordner = {}, const QString &ausgabedatei = {},
+                                      const QProcessEnvironment &umgebung = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(umgebung);
     if (!ordner.isEmpty())
         p.setWorkingDirectory(ordner);
     if (!ausgabedatei.isEmpty())

@@ -2,6 +2,7 @@
 // the reference runs, its files, and how it meets bad input.
 
 #include "fuchsmodell.h"
+#include "prozesshilfe.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,51 +17,18 @@
 
 namespace {
 
-struct Ergebnis
-{
-    int status = -1;
-    QByteArray aus, fehler;
-};
+using Ergebnis = Prozessergebnis;
 
 Ergebnis starten(const QStringList &argumente, const QString &ordner = {},
                  const QProcessEnvironment &umgebung = QProcessEnvironment::systemEnvironment(),
                  const QString &ausgabedatei = {})
 {
-    QProcess p;
-    p.setProcessEnvironment(umgebung);
-    if (!ordner.isEmpty())
-        p.setWorkingDirectory(ordner);
-    if (!ausgabedatei.isEmpty())
-        p.setStandardOutputFile(ausgabedatei);
-    p.start(QStringLiteral(TOLLWUT_BATCH), argumente);
-    Ergebnis e;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        qWarning("tollwut-batch did not finish");
-        return e;
-    }
-    e.aus = p.readAllStandardOutput();
-    e.fehler = p.readAllStandardError();
-    if (p.exitStatus() == QProcess::NormalExit)
-        e.status = p.exitCode();
-    else
-        qWarning("tollwut-batch crashed: %s", e.fehler.constData());
-    return e;
+    return prozessStarten(QStringLiteral(TOLLWUT_BATCH), argumente, ordner, ausgabedatei, umgebung);
 }
 
-QByteArray lesen(const QString &pfad)
-{
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+QByteArray lesen(const QString &pfad) { return dateiLesen(pfad); }
 
-void schreibenDatei(const QString &pfad, const QByteArray &inhalt)
-{
-    QFile f(pfad);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(inhalt);
-}
+void schreibenDatei(const QString &pfad, const QByteArray &inhalt) { dateiSchreiben(pfad, inhalt); }
 
 // A run as the window would take it with every control set; the command
 // line names only what differs from the runner's documented defaults, so

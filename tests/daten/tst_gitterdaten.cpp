@@ -12,7 +12,8 @@
 
 #include <random>
 
-namespace {
+namespace
+{
 
 Gitter zufallsgitter(int spalten, int zeilen, unsigned saat)
 {
@@ -62,16 +63,16 @@ quint32 crc32(const QByteArray &d)
 QByteArray pngKopf(quint32 breite, quint32 hoehe)
 {
     const auto gross = [](quint32 v) {
-        const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 8), static_cast<char>(v)};
+        const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
         return QByteArray(b, 4);
     };
     const auto stueck = [&gross](const QByteArray &art, const QByteArray &inhalt) {
         return gross(static_cast<quint32>(inhalt.size())) + art + inhalt + gross(crc32(art + inhalt));
     };
-    return QByteArray("\x89PNG\r\n\x1a\n", 8)
-           + stueck("IHDR", gross(breite) + gross(hoehe) + QByteArray("\x08\x00\x00\x00\x00", 5))
-           + stueck("IDAT", {}) + stueck("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+           stueck("IHDR", gross(breite) + gross(hoehe) + QByteArray("\x08\x00\x00\x00\x00", 5)) +
+           stueck("IDAT", {}) + stueck("IEND", {});
 }
 
 } // namespace
@@ -153,18 +154,25 @@ void TstGitterdaten::textFehler_data()
     QTest::newRow("leer") << QByteArray() << "start.txt: empty file";
     QTest::newRow("leere erste Zeile") << QByteArray("\n0000\n") << "start.txt: line 1: empty line";
     QTest::newRow("leere Zeile am Ende") << QByteArray("0000\n0000\n\n") << "start.txt: line 3: empty line";
-    QTest::newRow("kurze Zeile")
-        << QByteArray("0120\n0121\n012\n")
-        << "start.txt: line 3: 3 digits, expected 4 digits 0, 1 or 2 as line 1";
+    QTest::newRow("kurze Zeile") << QByteArray("0120\n0121\n012\n")
+                                 << "start.txt: line 3: 3 digits, expected 4 digits 0, 1 or 2 as line 1";
     QTest::newRow("lange Zeile") << QByteArray("0120\n01210\n") << "start.txt: line 2: 5 digits, expected 4";
     QTest::newRow("Buchstabe") << QByteArray("0120\n01x0\n")
                                << "start.txt: line 2, column 3: expected 0, 1 or 2, found 'x'";
-    QTest::newRow("Ziffer 3") << QByteArray("0003\n") << "start.txt: line 1, column 4: expected 0, 1 or 2, found '3'";
-    QTest::newRow("Leerzeichen") << QByteArray("0000\n00 0\n") << "line 2, column 3: expected 0, 1 or 2, found a blank";
-    QTest::newRow("CRLF") << QByteArray("0120\r\n") << "line 1, column 5: expected 0, 1 or 2, found a carriage return";
-    QTest::newRow("Steuerzeichen") << QByteArray("01\x01" "0\n", 5) << "line 1, column 3: expected 0, 1 or 2, found byte 0x01";
-    QTest::newRow("3 Spalten") << QByteArray("012\n012\n") << "start.txt: line 1: 3 columns, expected 4 to 4000";
-    QTest::newRow("4001 Spalten") << QByteArray(4001, '0') << "start.txt: line 1: 4001 columns, expected 4 to 4000";
+    QTest::newRow("Ziffer 3") << QByteArray("0003\n")
+                              << "start.txt: line 1, column 4: expected 0, 1 or 2, found '3'";
+    QTest::newRow("Leerzeichen") << QByteArray("0000\n00 0\n")
+                                 << "line 2, column 3: expected 0, 1 or 2, found a blank";
+    QTest::newRow("CRLF") << QByteArray("0120\r\n")
+                          << "line 1, column 5: expected 0, 1 or 2, found a carriage return";
+    QTest::newRow("Steuerzeichen") << QByteArray("01\x01"
+                                                 "0\n",
+                                                 5)
+                                   << "line 1, column 3: expected 0, 1 or 2, found byte 0x01";
+    QTest::newRow("3 Spalten") << QByteArray("012\n012\n")
+                               << "start.txt: line 1: 3 columns, expected 4 to 4000";
+    QTest::newRow("4001 Spalten") << QByteArray(4001, '0')
+                                  << "start.txt: line 1: 4001 columns, expected 4 to 4000";
     QTest::newRow("4001 Zeilen") << reihe4001 << "start.txt: line 4001: more than 4000 rows";
 }
 
@@ -263,7 +271,8 @@ void TstGitterdaten::bildFehler_data()
     // Other formats than the writer's: a palette with a colour too many
     // (unused) and one index past the palette, a 16-bit picture.
     QImage palette = gitterbildVon(Gitter{4, 2, {0, 1, 2, 0, 2, 1, 0, 0}}, 4);
-    palette.setColorTable({gitterbild::farben[0], gitterbild::farben[1], gitterbild::farben[2], qRgb(1, 2, 3)});
+    palette.setColorTable(
+        {gitterbild::farben[0], gitterbild::farben[1], gitterbild::farben[2], qRgb(1, 2, 3)});
     QTest::newRow("Palette mit Extrafarbe") << palette << 4 << QString();
     QImage jenseits = palette;
     jenseits.setColorTable({gitterbild::farben[0], gitterbild::farben[1], gitterbild::farben[2]});
@@ -274,10 +283,12 @@ void TstGitterdaten::bildFehler_data()
     tief.setPixel(0, 7, qRgb(255, 255, 1));
     QTest::newRow("16 Bit fremde Farbe") << tief << 4 << "pixel (0, 7): colour (255, 255, 1)";
 
-    QTest::newRow("kein Vielfaches") << farbbild(vier, 4).copy(0, 0, 15, 8) << 4
-                                     << "b.png: 15 x 8 pixels is not a whole number of territories of 4 x 4 pixels";
-    QTest::newRow("zu schmal") << farbbild({"012"}, 2) << 2
-                               << "b.png: 6 x 2 pixels make a grid of 3 x 1 territories, expected 4 to 4000 columns";
+    QTest::newRow("kein Vielfaches")
+        << farbbild(vier, 4).copy(0, 0, 15, 8) << 4
+        << "b.png: 15 x 8 pixels is not a whole number of territories of 4 x 4 pixels";
+    QTest::newRow("zu schmal")
+        << farbbild({"012"}, 2) << 2
+        << "b.png: 6 x 2 pixels make a grid of 3 x 1 territories, expected 4 to 4000 columns";
     QTest::newRow("zu breit") << QImage(4001, 1, QImage::Format_RGB32) << 1
                               << "make a grid of 4001 x 1 territories";
     QTest::newRow("Zelle 0") << gut << 0 << "b.png: a cell of 0 pixels, expected 1 to 16";
@@ -305,13 +316,20 @@ void TstGitterdaten::datenFehler_data()
     QTest::addColumn<int>("zelle");
     QTest::addColumn<QString>("meldung");
     QTest::newRow("JPEG") << gespeichert(farbbild({"0120"}, 4), "jpeg") << 4 << "s: a JPEG image cannot hold";
-    QTest::newRow("weder Bild noch Gitter") << QByteArray("hello\n") << 4
-                                            << "s: line 1, column 1: expected 0, 1 or 2, found 'h'";
+    QTest::newRow("weder Bild noch Gitter")
+        << QByteArray("hello\n") << 4 << "s: line 1, column 1: expected 0, 1 or 2, found 'h'";
     // Refused by the header alone, before any memory is taken: the first
     // would be a 4000 x 4000 grid at 16 pixels a territory.
-    QTest::newRow("Kopf zu gross") << pngKopf(64000, 64000) << 16
-                                   << "s: 64000 x 64000 pixels is more than the 16000 x 16000 pixels";
+    QTest::newRow("Kopf zu gross")
+        << pngKopf(64000, 64000) << 16
+        << "s: 64000 x 64000 pixels is more than the 256000000 pixels a picture may have";
     QTest::newRow("Kopf zu breit") << pngKopf(20000, 4) << 4 << "s: 20000 x 4 pixels make a grid of 5000 x 1";
+    // Found by fuzzing: a BMP 8 pixels wide and 16711932 high, stored top
+    // down (a negative height in the header).
+    QTest::newRow("BMP von oben nach unten")
+        << QByteArray::fromBase64("Qk1SAAAAAAAAAEIAAAAoAAAACAAAAAT/AP8BAAQAAAAAABAAAABhDwAAYQ8AAAMAAAA2Cv8A//"
+                                  "8A//8A//8AAABgAP//AP//AA==")
+        << 2 << "s: 8 x 16711932 pixels make a grid of 4 x 8355966 territories";
     QTest::newRow("Kopf ohne Daten") << pngKopf(16, 4) << 4 << "s: cannot read the png image";
 }
 
@@ -348,18 +366,29 @@ void TstGitterdaten::bildformat_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("format"); // or the message
-    QTest::newRow("png") << "a/b.png" << "png";
-    QTest::newRow("gross") << "B.BMP" << "bmp";
-    QTest::newRow("jpg") << "x.jpg" << "jpg";
-    QTest::newRow("ppm") << "x.ppm" << "ppm";
-    QTest::newRow("ohne Endung") << "bild" << "png";
-    QTest::newRow("Punkt im Ordner") << "ordner.d/bild" << "png";
-    QTest::newRow("versteckt") << ".bild" << "png";
-    QTest::newRow("Geraet") << "/dev/stdout" << "png";
-    QTest::newRow("unbekannt") << "karte.txt"
-                               << "'karte.txt': unknown image format 'txt', expected the suffix bmp, jpeg, jpg, png, ppm";
-    QTest::newRow("nur schwarz-weiss") << "x.pbm" << "unknown image format 'pbm'";
-    QTest::newRow("leere Endung") << "x." << "unknown image format ''";
+    QTest::newRow("png") << "a/b.png"
+                         << "png";
+    QTest::newRow("gross") << "B.BMP"
+                           << "bmp";
+    QTest::newRow("jpg") << "x.jpg"
+                         << "jpg";
+    QTest::newRow("ppm") << "x.ppm"
+                         << "ppm";
+    QTest::newRow("ohne Endung") << "bild"
+                                 << "png";
+    QTest::newRow("Punkt im Ordner") << "ordner.d/bild"
+                                     << "png";
+    QTest::newRow("versteckt") << ".bild"
+                               << "png";
+    QTest::newRow("Geraet") << "/dev/stdout"
+                            << "png";
+    QTest::newRow("unbekannt")
+        << "karte.txt"
+        << "'karte.txt': unknown image format 'txt', expected the suffix bmp, jpeg, jpg, png, ppm";
+    QTest::newRow("nur schwarz-weiss") << "x.pbm"
+                                       << "unknown image format 'pbm'";
+    QTest::newRow("leere Endung") << "x."
+                                  << "unknown image format ''";
 }
 
 void TstGitterdaten::bildformat()

@@ -8,7 +8,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QJsonObject gelesen(const std::string &text)
 {
@@ -32,7 +33,10 @@ Modellparameter parameter()
 }
 
 // 12:30:05 at UTC+2 is 10:30:05 UTC.
-QDateTime beginn() { return QDateTime(QDate(2025, 3, 1), QTime(12, 30, 5), QTimeZone(7200)); }
+QDateTime beginn()
+{
+    return QDateTime(QDate(2025, 3, 1), QTime(12, 30, 5), QTimeZone(7200));
+}
 
 void gemeinsamPruefen(const QJsonObject &o)
 {
@@ -56,9 +60,9 @@ void gemeinsamPruefen(const QJsonObject &o)
     QCOMPARE(o["seconds"].toDouble(), 12.25);
 }
 
-const QStringList parameterschluessel{"program", "version", "seed", "steps", "start", "columns",
-                                       "rows", "p", "q", "b", "mig", "maxdist", "period",
-                                       "long_range", "way", "periodic", "walk", "started", "seconds"};
+const QStringList parameterschluessel{
+    "program", "version", "seed",   "steps",      "start", "columns",  "rows", "p",       "q",      "b",
+    "mig",     "maxdist", "period", "long_range", "way",   "periodic", "walk", "started", "seconds"};
 
 } // namespace
 

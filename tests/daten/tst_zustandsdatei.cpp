@@ -11,7 +11,8 @@
 #include <limits>
 #include <map>
 
-namespace {
+namespace
+{
 
 // A model set up as the runner sets it up, on a small grid with frequent
 // long-range passes.
@@ -38,29 +39,30 @@ std::string text(const Fuchsmodell &m, std::int32_t saatzahl)
     return zustandText(z.wert);
 }
 
-const char grundtext[] = "tollwut-state 1\n"  // 1
-                         "columns 4\n"        // 2
-                         "rows 1\n"           // 3
-                         "step 24\n"          // 4
-                         "current a\n"        // 5
-                         "seed 1765000000\n"  // 6
-                         "p 400\n"            // 7
-                         "q 150\n"            // 8
-                         "b 800\n"            // 9
-                         "mig 8\n"            // 10
-                         "maxdist 60\n"       // 11
-                         "period 6\n"         // 12
-                         "long_range 1\n"     // 13
-                         "way 1\n"            // 14
-                         "periodic 0\n"       // 15
-                         "walk 100,700,250,250,500,50,200\n"        // 16
-                         "generator_seed -1765000000\n"             // 17
-                         "generator_last 0\n"                       // 18
-                         "generator_table 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n" // 19
-                         "grid_a\n"                                 // 20
-                         "0120\n"                                   // 21
-                         "grid_b\n"                                 // 22
-                         "0120\n";                                  // 23
+const char grundtext[] =
+    "tollwut-state 1\n"                                                                 // 1
+    "columns 4\n"                                                                       // 2
+    "rows 1\n"                                                                          // 3
+    "step 24\n"                                                                         // 4
+    "current a\n"                                                                       // 5
+    "seed 1765000000\n"                                                                 // 6
+    "p 400\n"                                                                           // 7
+    "q 150\n"                                                                           // 8
+    "b 800\n"                                                                           // 9
+    "mig 8\n"                                                                           // 10
+    "maxdist 60\n"                                                                      // 11
+    "period 6\n"                                                                        // 12
+    "long_range 1\n"                                                                    // 13
+    "way 1\n"                                                                           // 14
+    "periodic 0\n"                                                                      // 15
+    "walk 100,700,250,250,500,50,200\n"                                                 // 16
+    "generator_seed -1765000000\n"                                                      // 17
+    "generator_last 0\n"                                                                // 18
+    "generator_table 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n" // 19
+    "grid_a\n"                                                                          // 20
+    "0120\n"                                                                            // 21
+    "grid_b\n"                                                                          // 22
+    "0120\n";                                                                           // 23
 
 // The base text with lines replaced: "n:text" puts text (which may hold
 // newlines) in place of line n, "n:-" drops it.
@@ -125,9 +127,9 @@ void TstZustandsdatei::rundweg()
 
     // A few fields read straight off the model.
     const QStringList zeilen = QString::fromStdString(t).split('\n');
-    QCOMPARE(zeilen.mid(0, 6), (QStringList{"tollwut-state 1", "columns 30", "rows 20",
-                                           QStringLiteral("step %1").arg(schritte),
-                                           m->aistaktuell ? "current a" : "current b", "seed 1765000000"}));
+    QCOMPARE(zeilen.mid(0, 6),
+             (QStringList{"tollwut-state 1", "columns 30", "rows 20", QStringLiteral("step %1").arg(schritte),
+                          m->aistaktuell ? "current a" : "current b", "seed 1765000000"}));
     QCOMPARE(zeilen[15], "walk 100,700,250,250,500,50,200");
     QCOMPARE(zeilen[16], QStringLiteral("generator_seed %1").arg(m->generator.saat));
     QCOMPARE(zeilen[17], QStringLiteral("generator_last %1").arg(m->generator.misch));
@@ -238,14 +240,17 @@ void TstZustandsdatei::modellFehler_data()
     QTest::addColumn<QString>("aenderung");
     QTest::addColumn<int>("saatzahl");
     QTest::addColumn<QString>("meldung");
-    QTest::newRow("p keine ganzen Promille") << "p 0.0625" << 1 << "p 0.0625 is not a whole number of per mille";
+    QTest::newRow("p keine ganzen Promille")
+        << "p 0.0625" << 1 << "p 0.0625 is not a whole number of per mille";
     QTest::newRow("pendeE NaN") << "pendeE nan" << 1 << "walk end dead nan is not a probability";
-    QTest::newRow("B 1000, Q 0") << "Q0 B1000" << 1 << "b 1000 with q 0 makes 1000 per mille, expected less than 1000";
+    QTest::newRow("B 1000, Q 0") << "Q0 B1000" << 1
+                                 << "b 1000 with q 0 makes 1000 per mille, expected less than 1000";
     QTest::newRow("mig") << "mig 25001" << 1 << "mig 25001 is outside 0 to 25000";
     QTest::newRow("maxdist des Konstruktors") << "maxdist 0" << 1 << "maxdist 0 is outside 1 to 1000";
     QTest::newRow("Saatzahl 0") << "" << 0 << "seed 0 is outside 1 to 2147483646";
     QTest::newRow("Saatzahl zu gross") << "" << 2147483647 << "seed 2147483647 is outside";
-    QTest::newRow("kein Zustand") << "gitter 5" << 1 << "the grid holds 5 at (1, 2), which is no territory state";
+    QTest::newRow("kein Zustand") << "gitter 5" << 1
+                                  << "the grid holds 5 at (1, 2), which is no territory state";
 }
 
 void TstZustandsdatei::modellFehler()
@@ -286,51 +291,71 @@ void TstZustandsdatei::lesefehler_data()
     zeile("kein Zustand", {"1:P6"}, "s: line 1: expected 'tollwut-state 1', found 'P6'");
     zeile("Feld fehlt", {"6:-"}, "s: line 6: expected the field 'seed', found 'p 400'");
     zeile("vertauscht", {"8:b 800", "9:q 150"}, "s: line 8: expected the field 'q', found 'b 800'");
-    zeile("Feld zu viel", {"4:color red\nstep 24"}, "s: line 4: expected the field 'step', found 'color red'");
+    zeile("Feld zu viel", {"4:color red\nstep 24"},
+          "s: line 4: expected the field 'step', found 'color red'");
     zeile("Wert fehlt", {"2:columns"}, "s: line 2: columns: expected a blank and a value after the name");
-    zeile("3 Spalten", {"2:columns 3"}, "s: line 2: columns: expected a whole number from 4 to 4000, found '3'");
-    zeile("4001 Zeilen", {"3:rows 4001"}, "s: line 3: rows: expected a whole number from 1 to 4000, found '4001'");
-    zeile("Schritt 2^32", {"4:step 4294967296"}, "s: line 4: step: expected a whole number from 0 to 4294967295");
+    zeile("3 Spalten", {"2:columns 3"},
+          "s: line 2: columns: expected a whole number from 4 to 4000, found '3'");
+    zeile("4001 Zeilen", {"3:rows 4001"},
+          "s: line 3: rows: expected a whole number from 1 to 4000, found '4001'");
+    zeile("Schritt 2^32", {"4:step 4294967296"},
+          "s: line 4: step: expected a whole number from 0 to 4294967295");
     zeile("Schritt -1", {"4:step -1"}, "s: line 4: step: expected a whole number from 0 to 4294967295");
     zeile("current c", {"5:current c"}, "s: line 5: current: expected a or b, found 'c'");
     zeile("Saat 0", {"6:seed 0"}, "s: line 6: seed: expected a whole number from 1 to 2147483646, found '0'");
-    zeile("Saat 2^31-1", {"6:seed 2147483647"}, "s: line 6: seed: expected a whole number from 1 to 2147483646");
+    zeile("Saat 2^31-1", {"6:seed 2147483647"},
+          "s: line 6: seed: expected a whole number from 1 to 2147483646");
     zeile("p 1001", {"7:p 1001"}, "s: line 7: p: expected a whole number from 0 to 1000, found '1001'");
     zeile("p dezimal", {"7:p 0.4"}, "s: line 7: p: expected a whole number from 0 to 1000, found '0.4'");
-    zeile("p führende Null", {"7:p 0400"}, "s: line 7: p: expected a whole number from 0 to 1000, found '0400'");
+    zeile("p führende Null", {"7:p 0400"},
+          "s: line 7: p: expected a whole number from 0 to 1000, found '0400'");
     zeile("p Plus", {"7:p +400"}, "s: line 7: p: expected a whole number from 0 to 1000, found '+400'");
-    zeile("p Leerzeichen danach", {"7:p 400 "}, "s: line 7: p: expected a whole number from 0 to 1000, found '400 '");
-    zeile("p riesig", {"7:p 99999999999999999999999"}, "s: line 7: p: expected a whole number from 0 to 1000");
-    zeile("CRLF", {"2:columns 4\r"}, "s: line 2: columns: expected a whole number from 4 to 4000, found '4?'");
-    zeile("B+Q 1000", {"8:q 200"}, "s: line 9: b 800 with q 200 makes 1000 per mille, expected less than 1000");
+    zeile("p Leerzeichen danach", {"7:p 400 "},
+          "s: line 7: p: expected a whole number from 0 to 1000, found '400 '");
+    zeile("p riesig", {"7:p 99999999999999999999999"},
+          "s: line 7: p: expected a whole number from 0 to 1000");
+    zeile("CRLF", {"2:columns 4\r"},
+          "s: line 2: columns: expected a whole number from 4 to 4000, found '4?'");
+    zeile("B+Q 1000", {"8:q 200"},
+          "s: line 9: b 800 with q 200 makes 1000 per mille, expected less than 1000");
     zeile("mig", {"10:mig 25001"}, "s: line 10: mig: expected a whole number from 0 to 25000");
     zeile("maxdist 0", {"11:maxdist 0"}, "s: line 11: maxdist: expected a whole number from 1 to 1000");
     zeile("period 101", {"12:period 101"}, "s: line 12: period: expected a whole number from 1 to 100");
     zeile("long_range 2", {"13:long_range 2"}, "s: line 13: long_range: expected a whole number from 0 to 1");
     zeile("periodic ja", {"15:periodic yes"}, "s: line 15: periodic: expected a whole number from 0 to 1");
     zeile("walk 6 Werte", {"16:walk 100,700,250,250,500,50"},
-          "s: line 16: walk: expected 7 whole numbers from 0 to 1000 separated by commas, found '100,700,250,250,500,50'");
-    zeile("walk 8 Werte", {"16:walk 100,700,250,250,500,50,200,1"}, "s: line 16: walk: expected 7 whole numbers");
+          "s: line 16: walk: expected 7 whole numbers from 0 to 1000 separated by commas, found "
+          "'100,700,250,250,500,50'");
+    zeile("walk 8 Werte", {"16:walk 100,700,250,250,500,50,200,1"},
+          "s: line 16: walk: expected 7 whole numbers");
     zeile("walk 1001", {"16:walk 100,700,250,250,500,50,1001"}, "s: line 16: walk: expected 7 whole numbers");
-    zeile("walk Leerzeichen", {"16:walk 100, 700,250,250,500,50,200"}, "s: line 16: walk: expected 7 whole numbers");
+    zeile("walk Leerzeichen", {"16:walk 100, 700,250,250,500,50,200"},
+          "s: line 16: walk: expected 7 whole numbers");
     zeile("Tabelle 31", {"19:generator_table" + QString(" 0").repeated(31)},
-          "s: line 19: generator_table: expected 32 whole numbers from -2147483648 to 2147483647 separated by single blanks");
+          "s: line 19: generator_table: expected 32 whole numbers from -2147483648 to 2147483647 separated "
+          "by single blanks");
     zeile("Tabelle doppelter Abstand", {"19:generator_table  0" + QString(" 0").repeated(31)},
           "s: line 19: generator_table: expected 32 whole numbers");
     zeile("Tabelle 2^31", {"19:generator_table 2147483648" + QString(" 0").repeated(31)},
           "s: line 19: generator_table: expected 32 whole numbers");
-    zeile("Generator: Saat ohne Tabelle", {"17:generator_seed 5"}, "s: line 19: not a state of the random generator");
-    zeile("Generator: letzter Wert ohne Tabelle", {"18:generator_last 7"}, "s: line 19: not a state of the random generator");
+    zeile("Generator: Saat ohne Tabelle", {"17:generator_seed 5"},
+          "s: line 19: not a state of the random generator");
+    zeile("Generator: letzter Wert ohne Tabelle", {"18:generator_last 7"},
+          "s: line 19: not a state of the random generator");
     zeile("Generator: Modul in der Tabelle",
-          {"17:generator_seed 5", "18:generator_last 7", "19:generator_table 2147483647" + QString(" 3").repeated(31)},
+          {"17:generator_seed 5", "18:generator_last 7",
+           "19:generator_table 2147483647" + QString(" 3").repeated(31)},
           "s: line 19: not a state of the random generator");
     zeile("grid_a fehlt", {"20:grid"}, "s: line 20: expected 'grid_a', found 'grid'");
     zeile("Zeile zu kurz", {"21:012"}, "s: line 21: 3 digits, expected 4 digits 0, 1 or 2 (columns 4)");
     zeile("Markierung", {"21:01m0"}, "s: line 21, column 3: expected 0, 1 or 2, found 'm'");
     zeile("zu wenige Zeilen", {"3:rows 2"}, "s: line 22, column 1: expected 0, 1 or 2, found 'g'");
-    zeile("grid_b ohne Zeilen", {"23:-"}, "s: line 23: expected row 1 of 1 of grid_b, found the end of the file");
-    zeile("Abfall danach", {"23:0120\nmore"}, "s: line 24: expected the end of the file after grid_b, found 'more'");
-    zeile("Leerzeile danach", {"23:0120\n"}, "s: line 24: expected the end of the file after grid_b, found ''");
+    zeile("grid_b ohne Zeilen", {"23:-"},
+          "s: line 23: expected row 1 of 1 of grid_b, found the end of the file");
+    zeile("Abfall danach", {"23:0120\nmore"},
+          "s: line 24: expected the end of the file after grid_b, found 'more'");
+    zeile("Leerzeile danach", {"23:0120\n"},
+          "s: line 24: expected the end of the file after grid_b, found ''");
     // A header that promises the largest grid, and nothing behind it.
     zeile("grosses Versprechen", {"2:columns 4000", "3:rows 4000", "21:-", "22:-", "23:-"},
           "s: line 21: expected row 1 of 4000 of grid_a, found the end of the file");

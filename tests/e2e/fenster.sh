@@ -183,10 +183,17 @@ bild_pruefen() {
   python3 "$HIER/pruefen.py" bild "$datei" "$X" "$Y" "$WIDTH" "$HEIGHT" || scheitern "screenshot check"
 }
 
-# The table, and nothing on standard error: Qt reports painting and X errors there.
+# Standard error holds the seed line and nothing else: Qt reports painting
+# and X errors there.
+fehlerkanal_pruefen() {
+  grep -qvx 'seed [0-9]\+' "$ERR" && scheitern "tollwut wrote to standard error"
+  [[ "$(grep -cx 'seed [0-9]\+' "$ERR")" == 1 ]] || scheitern "no single seed line on standard error"
+}
+
+# The table, and nothing else on standard error.
 protokoll_pruefen() {
   python3 "$HIER/pruefen.py" protokoll "$AUS" "$@" || scheitern "progress table check"
-  [[ ! -s "$ERR" ]] || scheitern "tollwut wrote to standard error"
+  fehlerkanal_pruefen
 }
 
 case "$SZENARIO" in
@@ -288,7 +295,7 @@ case "$SZENARIO" in
     head -n -1 "$AUS" >"$ARBEIT/lauf"
     python3 "$HIER/pruefen.py" protokoll "$ARBEIT/lauf" --parameter 0.9,0.15,0.8 ||
       scheitern "progress table check"
-    [[ ! -s "$ERR" ]] || scheitern "tollwut wrote to standard error"
+    fehlerkanal_pruefen
     ;;
   *)
     echo "unknown scenario $SZENARIO" >&2

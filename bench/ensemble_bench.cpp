@@ -1,0 +1,111 @@
+// Ensembles as tollwut-batch --replicates makes them: 8 replicates of 120
+// default steps on one and on two threads (replicates per second, time per
+// draw against the raw chain, allocations), and the statistics over them.
+
+#include "ausgabedatei.h"
+#include "auswertung.h"
+#include "ensemble.h"
+#include "ensemblelauf.h"
+#include "fuchsmodell.h"
+#include "messung.h"
+
+#include <cstdio>
+
+namespace {
+
+// CPU time of the whole process, every thread's: time per draw comparable
+// with the single run's, measured in its thread's CPU time.
+double prozesssekunden()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+constexpr int replikate = 8;
+constexpr std::int64_t ersteSaat = 1;
+
+Laufoptionen optionen(long long schritte)
+{
+    Laufoptionen o;
+    o.schritte = schritte;
+    o.replikate = replikate;
+    return o;
+}
+
+// The draws of the replicates, counted once outside the timing from the
+// seed after the table's set-up (40 plain steps from the seed number) to
+// the seed after the run.
+std::int64_t zuegeDerReplikate(const Laufoptionen &o, const Anfang &a)
+{
+    std::int64_t zuege = 0;
+    for (long long k = 0; k < o.replikate; ++k) {
+        std::unique_ptr<Fuchsmodell> m = modellAufsetzen(o, a, replikatsaat(ersteSaat, k), true, {});
+        for (long long i = 0; i < o.schritte; ++i)
+            m->schritt();
+        std::int32_t nachAnlage = static_cast<std::int32_t>(replikatsaat(ersteSaat, k));
+        for (int i = 0; i < 40; ++i)
+            nachAnlage = zufallsdetail::schritt(nachAnlage);
+        zuege += messung::zuege(nachAnlage, m->generator.saat);
+    }
+    return zuege;
+}
+
+void ensemble(benchmark::State &st)
+{
+    const int jobs = static_cast<int>(st.range(0));
+    const Laufoptionen o = optionen(st.range(1));
+    const Anfang a = Anfang::lesen(o).wert;
+    const std::int64_t zuege = zuegeDerReplikate(o, a);
+    const std::vector<Ausgabedatei> keineDateien;
+    double sekunden = 0, rechenzeit = 0;
+    std::uint64_t allok = 0;
+    for (auto _ : st) {
+        statistik::Ensemble e(replikate, static_cast<std::size_t>(o.schritte) + 1, 0, 250 * 100);
+        std::vector<std::string> zeilen(replikate);
+        const std::uint64_t allokVorher = messung::allokationen();
+        const auto start = messung::Uhr::now();
+        const double rechenstart = prozesssekunden();
+        replikateRechnen(o, a, ersteSaat, jobs, e, zeilen, keineDateien);
+        const double t = messung::sekundenSeit(start);
+        rechenzeit += prozesssekunden() - rechenstart;
+        allok += messung::allokationen() - allokVorher;
+        st.SetIterationTime(t);
+        sekunden += t;
+    }
+    // Time per draw in CPU time, comparable with a single run's.
+    messung::zugzaehler(st, rechenzeit, zuege * static_cast<std::int64_t>(st.iterations()), allok);
+    // Wall time: the threads run side by side (meaningful on an idle machine).
+    st.counters["replikate_je_s"] = static_cast<double>(st.iterations()) * replikate / sekunden;
+}
+
+// The statistics of the same ensemble, computed and written (to /dev/null).
+void statistikSchreiben(benchmark::State &st)
+{
+    const Laufoptionen o = optionen(120);
+    const Anfang a = Anfang::lesen(o).wert;
+    statistik::Ensemble e(replikate, 121, 0, 250 * 100);
+    std::vector<std::string> zeilen(replikate);
+    replikateRechnen(o, a, ersteSaat, 2, e, zeilen, {});
+    std::FILE *nirgends = std::fopen("/dev/null", "w");
+    for (auto _ : st) {
+        const auto start = messung::Rechenuhr::now();
+        benchmark::DoNotOptimize(auswertung::statistikSchreiben(nirgends, e));
+        st.SetIterationTime(messung::sekundenSeit(start));
+    }
+    std::fclose(nirgends);
+}
+
+} // namespace
+
+BENCHMARK(ensemble)
+    ->Name("Ensemble/8x120_Schritte")
+    ->ArgNames({"jobs", "schritte"})
+    ->Args({1, 120})
+    ->Args({2, 120})
+    ->Args({1, 240})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(statistikSchreiben)->Name("Ensemble/Statistik_8x121")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv) { return messung::hauptprogramm(argc, argv); }
