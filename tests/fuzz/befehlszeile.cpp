@@ -12,15 +12,19 @@ namespace {
 
 using optionen::Art;
 
-// The programs' option lists, as batch/laufoptionen.cpp and
-// batch/stats_main.cpp have them. Until the window reads its command line
-// from the table too, the runner's list (every option) stands in for it.
+// The programs' option lists, as batch/laufoptionen.cpp,
+// app/fensterstart.cpp and batch/stats_main.cpp have them (copies until the
+// programs make theirs visible). The window's own reader opens the files
+// named, so only the parser's part of it is fed here.
 const std::vector<std::string> laeuferoptionen = {
     "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
     "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
     "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
     "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
     "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
+
+const std::vector<std::string> fensteroptionen = {"--seed",       "--initial", "--cell",
+                                                  "--load-state", "--help",    "--version"};
 
 const std::vector<std::string> statistikoptionen = {"--summary", "--plot", "--plot-size", "--help",
                                                     "--version"};
@@ -34,7 +38,7 @@ struct Programm
 
 const Programm programme[] = {
     {"tollwut-batch", laeuferoptionen, optionen::Rest::keiner},
-    {"tollwut", laeuferoptionen, optionen::Rest::durchlassen},
+    {"tollwut", fensteroptionen, optionen::Rest::durchlassen},
     {"tollwut-stats", statistikoptionen, optionen::Rest::dateien},
 };
 
