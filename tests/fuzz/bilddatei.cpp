@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 namespace fuzz {
 
 namespace {
@@ -126,14 +128,16 @@ Befund bilddatei(const std::uint8_t *daten, std::size_t groesse)
 
     Ergebnis<Gitter> e;
     {
-        // The grid, and a row of the picture at a time in full colour: the
-        // whole picture is never copied.
+        // The grid, and one row of squares of the picture at a time, as it
+        // is and in full colour: the whole picture is never copied.
         const std::size_t breite = static_cast<std::size_t>(bild.width());
         const std::size_t hoehe = static_cast<std::size_t>(bild.height());
         const std::size_t gitter = zelle > 0 ? (breite / zelle) * (hoehe / zelle) : 0;
+        const auto streifen = static_cast<std::size_t>(std::clamp(zelle, 1, bildgrenzen::groessteZelle))
+                              * (static_cast<std::size_t>(bild.bytesPerLine()) + 4 * breite);
         Speichermessung m;
         e = gitterAusBild(bild, zelle, name);
-        speicherPruefen(m, gitter + 32 * breite + 65536);
+        speicherPruefen(m, gitter + streifen + breite + 65536);
     }
     const bool eindeutig = !gleitkomma(bild.format());
     if (eindeutig)
