@@ -4,12 +4,14 @@
 #include "zufall.h"
 
 #include <algorithm>
+#include <immintrin.h>
 #include <ostream>
 #include <type_traits>
 
 Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
     : spalten(spalten_), zeilen(zeilen_),
-      leerspalte(static_cast<std::size_t>(zeilen_), gesund), stoppgrenzen(2 * 4096)
+      nahklassen(static_cast<std::size_t>(nahblock + zeilen_ + 2)),
+      nahzuege(static_cast<std::size_t>(nahblock + zeilen_ + 2) + 16), stoppgrenzen(2 * 4096)
 {
     generator.saat = saat_;
     wanderungaendern(100, 700, 250, 250, 500, 50, 200);
@@ -154,24 +156,130 @@ void alsKonstante(bool b, F &&f)
         f(std::false_type{});
 }
 
-// The local rule's probabilities as bounds on the table entry behind a draw
-// (see schwelleZu): a territory's fate is a few integer comparisons.
-struct Nahgrenzen
-{
-    std::int32_t ansteckung, sterben, sterbenOderGenesen;
+// The local step in three passes over a block of columns, so that the loop
+// of draws holds nothing but the draws: they wait for one another (about
+// six cycles each), and work beside them, even work that would fit into
+// the wait, delays the chain when it competes for the same ports.
+//
+// 1. Each territory's class (vectorised): which bounds its draw is tested
+//    against, or no draw at all; the draws counted.
+// 2. The draws, stored in order.
+// 3. Each territory that draws takes the next stored draw; its next state
+//    is looked up by class and the draw's place among the class's bounds,
+//    dead ones written (vectorised where the processor can expand the
+//    draws into their cells).
+//
+// The plain rules (nachbarn, ereignis, uebergang) are the reference these
+// passes are tested against.
+enum Nahklasse : int {
+    gesundMitNachbar = 0,  // infected with the chance P
+    gesundOhneNachbar = 1, // draws, stays healthy
+    krank = 2,             // dies (B), recovers (Q) or stays infected
+    tote = 3,              // draws nothing, stays dead
+    markiert = 4,          // an edit marker or the like: draws nothing, its cell is left alone
 };
 
-// A living territory's next state from the table entry w of its draw,
-// without branches on w, which no predictor can guess: a healthy one
-// catches the infection when it has an infected neighbour, an infected one
-// dies, recovers or stays infected.
-inline int naechsterZustand(int zustand, std::int32_t w, int infizierterNachbar,
-                            const Nahgrenzen &g)
+// Pass 1 over n cells of the read grid's block from `mitte` on, columns
+// `abstand` apart: territories and, between two columns, the ring's cells
+// (markiert, so that nothing is written there); returns the number of
+// draws. Off a non-periodic grid every neighbour is a ring cell, which is
+// not infected; a periodic grid corrects its border cells afterwards. With
+// radius 1, "any infected neighbour" is "any infected territory in the
+// 3 x 3 block", since a healthy territory is not infected itself. Writes
+// nothing into the grid: the two grids lie at the same offsets in their
+// pages, and a store into one delays the next loads from the other (as if
+// they could overlap). Cloned for AVX2 (with AVX-512 GCC shuttles the
+// comparison masks through integer registers, which measured slower); the
+// program still runs on any x86-64.
+__attribute__((target_clones("avx2", "default"))) int
+nahklassifizieren(const int *__restrict mitte, std::ptrdiff_t abstand, int *__restrict klasse,
+                  int n)
 {
-    const int angesteckt = (w < g.ansteckung) & infizierterNachbar;
-    const int stirbt = w < g.sterben;
-    const int schicksal = stirbt * Fuchsmodell::tot + (1 - stirbt) * (w >= g.sterbenOderGenesen);
-    return zustand == Fuchsmodell::gesund ? angesteckt : schicksal;
+    const int *const links = mitte - abstand;
+    const int *const rechts = mitte + abstand;
+    int zuege = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto infiziertIn = [&](int j) {
+            return (links[j] == Fuchsmodell::infiziert) | (mitte[j] == Fuchsmodell::infiziert)
+                   | (rechts[j] == Fuchsmodell::infiziert);
+        };
+        const int nachbar = infiziertIn(i - 1) | infiziertIn(i) | infiziertIn(i + 1);
+        const int s = mitte[i];
+        // In arithmetic, not choices: GCC vectorises those only partly.
+        const int gesund = s == Fuchsmodell::gesund, infiziert = s == Fuchsmodell::infiziert;
+        const int tot = s == Fuchsmodell::tot;
+        klasse[i] = markiert - tot - 2 * infiziert - gesund * (3 + nachbar);
+        zuege += gesund | infiziert;
+    }
+    return zuege;
+}
+
+// Pass 3's table: the two bounds of each class, and the next state at
+// index class * 4 + the number of bounds the draw reaches. A bound at
+// INT32_MAX is never reached (entries stay below 2^31 - 1).
+struct Nahtafel
+{
+    std::int32_t untere[4], obere[4];
+    int ergebnis[16];
+};
+
+// Pass 3 over n cells; returns the number of draws it took.
+__attribute__((target("default"))) int nahsetzen(const int *klasse, const std::int32_t *zuege,
+                                                 int *ziel, int zellen, const Nahtafel &t)
+{
+    int j = 0;
+    for (int y = 0; y < zellen; ++y) {
+        const int k = klasse[y];
+        if (k < tote) {
+            const std::int32_t w = zuege[j++];
+            ziel[y] = t.ergebnis[k * 4 + (w >= t.untere[k]) + (w >= t.obere[k])];
+        } else if (k == tote) {
+            ziel[y] = Fuchsmodell::tot;
+        }
+    }
+    return j;
+}
+
+// Lane i of tabelle for each lane's index (the masked form: GCC 12 warns
+// of the unmasked one's undefined start value).
+#define waehle(index, tabelle) _mm512_maskz_permutexvar_epi32(0xFFFF, index, tabelle)
+
+// 16 territories at a time: the draws expanded into the rows that draw,
+// bounds and results picked from vectors by class, stored under a mask.
+// (Expanded in a register: the forms that read or write memory directly
+// are slow on some processors.) Reads up to 16 draws past the last.
+__attribute__((target("avx512f"))) int nahsetzen(const int *klasse, const std::int32_t *zuege,
+                                                 int *ziel, int zellen, const Nahtafel &t)
+{
+    const __m512i untere = _mm512_maskz_loadu_epi32(0xF, t.untere);
+    const __m512i obere = _mm512_maskz_loadu_epi32(0xF, t.obere);
+    const __m512i ergebnis = _mm512_loadu_si512(t.ergebnis);
+    const __m512i eins = _mm512_set1_epi32(1);
+    const __m512i ersteOhneZug = _mm512_set1_epi32(tote);
+    int j = 0;
+    for (int y = 0; y < zellen; y += 16) {
+        const __mmask16 da = zellen - y >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (zellen - y)) - 1);
+        const __m512i k = _mm512_maskz_loadu_epi32(da, klasse + y);
+        const __mmask16 zieht = _mm512_mask_cmplt_epi32_mask(da, k, ersteOhneZug);
+        const __mmask16 schreibt = _mm512_mask_cmple_epi32_mask(da, k, ersteOhneZug);
+        const __m512i w = _mm512_maskz_expand_epi32(zieht, _mm512_loadu_si512(zuege + j));
+        __m512i stelle = _mm512_add_epi32(k, _mm512_add_epi32(k, _mm512_add_epi32(k, k))); // k * 4
+        stelle = _mm512_mask_add_epi32(stelle, _mm512_cmpge_epi32_mask(w, waehle(k, untere)), stelle, eins);
+        stelle = _mm512_mask_add_epi32(stelle, _mm512_cmpge_epi32_mask(w, waehle(k, obere)), stelle, eins);
+        _mm512_mask_storeu_epi32(ziel + y, schreibt, waehle(stelle, ergebnis));
+        j += __builtin_popcount(zieht);
+    }
+    return j;
+}
+#undef waehle
+
+// Pass 2: n draws in order, nothing else beside the chain.
+template <bool pruefen>
+Zufallsquelle nahziehen(std::int32_t *zuege, int n, Zufallsquelle z)
+{
+    for (int i = 0; i < n; ++i)
+        zuege[i] = pruefen ? z.ziehenRoh() : z.ziehenUngeprueft();
+    return z;
 }
 
 } // namespace
@@ -183,61 +291,71 @@ void Fuchsmodell::nahschritt()
     aistaktuell = !aistaktuell;
 
     const double pa = p, ba = b, bqa = b + q;
-    const Nahgrenzen grenzen{schwelleZu([pa](double r) { return r < pa; }),
-                             schwelleZu([ba](double r) { return r < ba; }),
-                             schwelleZu([bqa](double r) { return r < bqa; })};
+    const std::int32_t ansteckung = schwelleZu([pa](double r) { return r < pa; });
+    const std::int32_t sterben = schwelleZu([ba](double r) { return r < ba; });
+    // Not below sterben (only a negative Q could put it there): a draw that
+    // does not die is then past both bounds and stays infected, as the rule says.
+    const std::int32_t sterbenOderGenesen =
+        std::max(sterben, schwelleZu([bqa](double r) { return r < bqa; }));
+    constexpr std::int32_t nie = INT32_MAX;
+    const Nahtafel tafel{{ansteckung, nie, sterben, nie},
+                         {nie, nie, sterbenOderGenesen, nie},
+                         {infiziert, gesund, gesund, gesund, // below P, else healthy
+                          gesund, gesund, gesund, gesund,    // no infected neighbour
+                          tot, gesund, infiziert, infiziert, // dies, recovers, stays
+                          tot, tot, tot, tot}};              // dead, no draw
     // Locals, not members: a store into the grid might be a store into any
     // int member, which the compiler would then read again at every row.
     const int breite = spalten, hoehe = zeilen;
-    const bool ringsum = periodisch;
-    const int *const ausserhalb = leerspalte.data();
+    const bool ringsum = periodisch, eins = radius == 1;
+    int *const klassen = nahklassen.data();
+    std::int32_t *const zuege = nahzuege.data();
 
-    // Seed and shuffle value in locals for the sweep (registers): a store
-    // into an int grid might otherwise be a store into either of them.
+    // Seed and shuffle value in locals for the sweep (registers).
     Zufallsquelle z = Zufallsquelle::aus(generator);
-
-    // One column. All work of a territory sits beside its draw, in one
-    // loop: the draws wait for one another, and the neighbour test and the
-    // rule fit into that wait. With radius 1, "any infected neighbour" is
-    // "any infected territory in the 3 x 3 block around it" for a healthy
-    // territory (it is not infected itself), which a window of three row
-    // flags over the three columns gives; other radii count. Both choices
-    // are compile-time ones, so that no test for them is left in the loop.
-    const auto spalte = [&](int x, auto nachbarschaftEins, auto pruefen) {
-        const int *const mitte = lesen[x];
-        int *const ziel = schreiben[x];
-        // The neighbour columns; off a non-periodic grid one of healthy territories.
-        const int *const links = x > 0 ? lesen[x - 1] : ringsum ? lesen[breite - 1] : ausserhalb;
-        const int *const rechts = x + 1 < breite ? lesen[x + 1] : ringsum ? lesen[0] : ausserhalb;
-        const auto zeileInfiziert = [&](int y) {
-            return (links[y] == infiziert) | (mitte[y] == infiziert) | (rechts[y] == infiziert);
-        };
-        int davor = ringsum ? zeileInfiziert(hoehe - 1) : 0;
-        int hier = zeileInfiziert(0);
-        for (int y = 0; y < hoehe; ++y) {
-            const int danach = y + 1 < hoehe ? zeileInfiziert(y + 1)
-                               : ringsum     ? zeileInfiziert(0)
-                                             : 0;
-            const int zustand = mitte[y];
-            // Dead territories (and edit markers) draw nothing; they lie in
-            // runs, so this branch is mostly well predicted.
-            if (static_cast<unsigned>(zustand) <= infiziert) {
-                const std::int32_t w = pruefen ? z.ziehenRoh() : z.ziehenUngeprueft();
-                const int nachbar = nachbarschaftEins ? davor | hier | danach
-                                                      : nachbarn(lesen, x, y, infiziert) > 0;
-                ziel[y] = naechsterZustand(zustand, w, nachbar, grenzen);
-            } else if (zustand == tot) {
-                ziel[y] = tot; // an edit marker leaves the written cell as it was
-            }
-            davor = hier;
-            hier = danach;
-        }
-    };
     const bool mitPruefung = !z.bereit();
-    for (int x = 0; x < breite; ++x)
-        alsKonstante(radius == 1, [&](auto nachbarschaftEins) {
-            alsKonstante(mitPruefung, [&](auto pruefen) { spalte(x, nachbarschaftEins, pruefen); });
-        });
+    // Blocks of about nahblock cells, each one stretch of the grids' blocks
+    // (the ring's cells between two columns included): each block's loop of
+    // draws ends with a mispredicted branch, so a column is too short a block.
+    const std::ptrdiff_t abstand = hoehe + 2;
+    const int blockbreite = std::max(1, nahblock / (hoehe + 2));
+    for (int x0 = 0; x0 < breite; x0 += blockbreite) {
+        const int x1 = std::min(breite, x0 + blockbreite);
+        const int zellen = static_cast<int>((x1 - x0 - 1) * abstand + hoehe);
+        const int n = nahklassifizieren(lesen[x0], abstand, klassen, zellen);
+        const auto klasse = [&](int x, int y) -> int & { return klassen[(x - x0) * abstand + y]; };
+        if (!eins) {
+            for (int x = x0; x < x1; ++x)
+                for (int y = 0; y < hoehe; ++y)
+                    if (lesen[x][y] == gesund)
+                        klasse(x, y) = nachbarn(lesen, x, y, infiziert) > 0 ? gesundMitNachbar
+                                                                            : gesundOhneNachbar;
+        } else if (ringsum) {
+            // The border territories' neighbours across the wrap.
+            const auto randzelle = [&](int x, int y) {
+                const int *const mitte = lesen[x];
+                const int *const links = lesen[x > 0 ? x - 1 : breite - 1];
+                const int *const rechts = lesen[x + 1 < breite ? x + 1 : 0];
+                const auto zeileInfiziert = [&](int v) {
+                    return (links[v] == infiziert) | (mitte[v] == infiziert) | (rechts[v] == infiziert);
+                };
+                if (mitte[y] == gesund)
+                    klasse(x, y) = zeileInfiziert((y + hoehe - 1) % hoehe) | zeileInfiziert(y)
+                                           | zeileInfiziert((y + 1) % hoehe)
+                                       ? gesundMitNachbar
+                                       : gesundOhneNachbar;
+            };
+            for (int x = x0; x < x1; ++x) {
+                randzelle(x, 0);
+                randzelle(x, hoehe - 1);
+                if (x == 0 || x == breite - 1)
+                    for (int y = 1; y < hoehe - 1; ++y)
+                        randzelle(x, y);
+            }
+        }
+        z = mitPruefung ? nahziehen<true>(zuege, n, z) : nahziehen<false>(zuege, n, z);
+        nahsetzen(klassen, zuege, schreiben[x0], zellen, tafel);
+    }
     z.ablegen(generator);
 
     // A period of 0 can only come from a caller that bypasses the controls;

@@ -312,6 +312,18 @@ void TstNahschritt::nachgespielt_data()
     QTest::newRow("gemischt periodisch") << true << gemischt;
     QTest::newRow("viele Infizierte") << false
                                       << QStringList{"1101011", "0111010", "1011101", "0110111", "1110100"};
+    // Large enough for the step to take its columns in several blocks (the
+    // last one narrower) and its rows in several vectors with a remainder.
+    std::srand(1234);
+    QStringList gross;
+    for (int y = 0; y < 61; ++y) {
+        QString zeile;
+        for (int x = 0; x < 70; ++x)
+            zeile += QLatin1Char(std::rand() % 50 == 0 ? 'm' : static_cast<char>('0' + std::rand() % 3));
+        gross << zeile;
+    }
+    QTest::newRow("gross") << false << gross;
+    QTest::newRow("gross periodisch") << true << gross;
 }
 
 void TstNahschritt::nachgespielt()
@@ -320,7 +332,7 @@ void TstNahschritt::nachgespielt()
     // first, and each territory its own draw in that order.
     QFETCH(bool, periodisch);
     QFETCH(QStringList, gitter);
-    const int spalten = 7, zeilen = 5;
+    const int spalten = static_cast<int>(gitter[0].size()), zeilen = static_cast<int>(gitter.size());
     const std::int32_t saat = -1765000000;
 
     Nahmodell n(spalten, zeilen, saat);
