@@ -578,28 +578,33 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
             if (stopp || wegmit) {
                 int &feld = schreibenBlock[ort];
                 const bool traegt = zustand == infiziert; // a marker start walks as healthy
-                switch (ziel) {
-                case gesund:
-                    // A healthy walker leaves an infected cell and makes any
-                    // other healthy: written as a value, since a branch on the
-                    // cell follows the grid and is often mispredicted.
-                    if (!traegt)
-                        feld = feld == infiziert;
-                    else if (feld != infiziert)
-                        feld = ziehen() < (stopp ? w.pend : w.pvorbei);
-                    break;
-                case infiziert:
-                    feld = infiziert;
-                    if (!traegt)
-                        zustand = ziehen() < (stopp ? w.sicher : w.pvorbei);
-                    break;
-                case tot:
-                    if (feld != gesund)
-                        feld = (stopp && !traegt) ? gesund : tot; // a healthy walker settles
-                    break;
-                default:
-                    break;
-                }
+                const int alt = feld;
+                // The rule by target state (healthy, infected, dead; any other
+                // untouched) as selections around one branch, on whether it
+                // needs a draw: branches on the cell follow the grid and are
+                // often mispredicted, and each restarts the chain of draws.
+                //   healthy: a healthy walker leaves an infected cell and makes
+                //     any other healthy; an infected one infects a cell not
+                //     infected with the chance pend (stopping) or pvorbei;
+                //   infected: the cell infected; a healthy walker catches it
+                //     (certainly when stopping, else with the chance pvorbei);
+                //   dead: a cell not healthy stays dead, unless a healthy
+                //     walker settles there.
+                const bool zieht = traegt ? ziel == gesund && alt != infiziert : ziel == infiziert;
+                int getroffen = 0;
+                if (zieht)
+                    getroffen = ziehen() < (traegt ? (stopp ? w.pend : w.pvorbei)
+                                                   : (stopp ? w.sicher : w.pvorbei));
+                int neu = alt;
+                if (ziel == gesund)
+                    neu = traegt ? (alt == infiziert ? infiziert : getroffen) : alt == infiziert;
+                if (ziel == infiziert)
+                    neu = infiziert;
+                if (ziel == tot && alt != gesund)
+                    neu = (stopp && !traegt) ? gesund : tot;
+                feld = neu;
+                if (ziel == infiziert && !traegt)
+                    zustand = getroffen;
             }
         }
     } while (!stopp);
