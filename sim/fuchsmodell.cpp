@@ -10,7 +10,7 @@
 
 Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
     : spalten(spalten_), zeilen(zeilen_),
-      nahklassen(static_cast<std::size_t>(nahblock + zeilen_ + 2)),
+      nahklassen(2 * static_cast<std::size_t>(nahblock + zeilen_ + 2)),
       nahzuege(static_cast<std::size_t>(nahblock + zeilen_ + 2) + 16), stoppgrenzen(2 * 4096)
 {
     generator.saat = saat_;
@@ -282,6 +282,59 @@ Zufallsquelle nahziehen(std::int32_t *zuege, int n, Zufallsquelle z)
     return z;
 }
 
+// Eight cells of pass 1 in AVX2 (see nahklassifizieren); adds one to
+// zaehler's lanes for each territory that draws.
+__attribute__((target("avx2"), always_inline)) inline void
+nahklassifizieren8(const int *mitte, std::ptrdiff_t abstand, int *klasse, __m256i &zaehler)
+{
+    const __m256i eins = _mm256_set1_epi32(Fuchsmodell::infiziert);
+    __m256i nachbar = _mm256_setzero_si256();
+    for (const int *spalte : {mitte - abstand, mitte, mitte + abstand})
+        for (int d = -1; d <= 1; ++d)
+            nachbar = _mm256_or_si256(nachbar, _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(spalte + d)), eins));
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(mitte));
+    // Comparisons give -1 for true: markiert - tot - 2 infiziert - gesund (3 + nachbar).
+    const __m256i gesund = _mm256_cmpeq_epi32(s, _mm256_setzero_si256());
+    const __m256i infiziert = _mm256_cmpeq_epi32(s, eins);
+    const __m256i tot = _mm256_cmpeq_epi32(s, _mm256_set1_epi32(Fuchsmodell::tot));
+    __m256i k = _mm256_add_epi32(_mm256_set1_epi32(markiert), tot);
+    k = _mm256_add_epi32(k, _mm256_add_epi32(infiziert, infiziert));
+    k = _mm256_add_epi32(k, _mm256_add_epi32(gesund, _mm256_add_epi32(gesund, gesund)));
+    k = _mm256_add_epi32(k, _mm256_and_si256(gesund, nachbar));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(klasse), k);
+    zaehler = _mm256_sub_epi32(zaehler, _mm256_or_si256(gesund, infiziert));
+}
+
+// Pass 2 of one block with pass 1 of the next beside it: the draws use the
+// integer units and wait for one another, the classification uses the
+// vector units and waits for nothing, so it runs in the draws' shadow
+// instead of after them. Classifies whole vectors of the next block as far
+// as the draws last (klassifiziert cells, zuegeDort draws among them); the
+// caller classifies the rest.
+__attribute__((target("avx2"))) Zufallsquelle
+nahziehenVerschraenkt(std::int32_t *zuege, int n, Zufallsquelle z, const int *mitte,
+                      std::ptrdiff_t abstand, int *klasse, int zellen, int &klassifiziert,
+                      int &zuegeDort)
+{
+    __m256i zaehler = _mm256_setzero_si256();
+    int c = 0, i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (int k = 0; k < 8; ++k)
+            zuege[i + k] = z.ziehenUngeprueft();
+        if (c + 8 <= zellen) {
+            nahklassifizieren8(mitte + c, abstand, klasse + c, zaehler);
+            c += 8;
+        }
+    }
+    for (; i < n; ++i)
+        zuege[i] = z.ziehenUngeprueft();
+    alignas(32) int summe[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(summe), zaehler);
+    zuegeDort = summe[0] + summe[1] + summe[2] + summe[3] + summe[4] + summe[5] + summe[6] + summe[7];
+    klassifiziert = c;
+    return z;
+}
+
 } // namespace
 
 void Fuchsmodell::nahschritt()
@@ -319,13 +372,22 @@ void Fuchsmodell::nahschritt()
     // draws ends with a mispredicted branch, so a column is too short a block.
     const std::ptrdiff_t abstand = hoehe + 2;
     const int blockbreite = std::max(1, nahblock / (hoehe + 2));
-    for (int x0 = 0; x0 < breite; x0 += blockbreite) {
+    struct Block
+    {
+        int x0, x1, zellen, zuege;
+        int *klassen;
+    };
+    const auto block = [&](int x0, int *puffer) {
         const int x1 = std::min(breite, x0 + blockbreite);
-        const int zellen = static_cast<int>((x1 - x0 - 1) * abstand + hoehe);
-        const int n = nahklassifizieren(lesen[x0], abstand, klassen, zellen);
-        const auto klasse = [&](int x, int y) -> int & { return klassen[(x - x0) * abstand + y]; };
+        return Block{x0, x1, static_cast<int>((x1 - x0 - 1) * abstand + hoehe), 0, puffer};
+    };
+    // The classes pass 1 cannot give: another radius, and a periodic grid's border.
+    const auto nachklassifizieren = [&](const Block &blk) {
+        const auto klasse = [&](int x, int y) -> int & {
+            return blk.klassen[(x - blk.x0) * abstand + y];
+        };
         if (!eins) {
-            for (int x = x0; x < x1; ++x)
+            for (int x = blk.x0; x < blk.x1; ++x)
                 for (int y = 0; y < hoehe; ++y)
                     if (lesen[x][y] == gesund)
                         klasse(x, y) = nachbarn(lesen, x, y, infiziert) > 0 ? gesundMitNachbar
@@ -345,7 +407,7 @@ void Fuchsmodell::nahschritt()
                                        ? gesundMitNachbar
                                        : gesundOhneNachbar;
             };
-            for (int x = x0; x < x1; ++x) {
+            for (int x = blk.x0; x < blk.x1; ++x) {
                 randzelle(x, 0);
                 randzelle(x, hoehe - 1);
                 if (x == 0 || x == breite - 1)
@@ -353,8 +415,34 @@ void Fuchsmodell::nahschritt()
                         randzelle(x, y);
             }
         }
-        z = mitPruefung ? nahziehen<true>(zuege, n, z) : nahziehen<false>(zuege, n, z);
-        nahsetzen(klassen, zuege, schreiben[x0], zellen, tafel);
+    };
+    // Two buffers of classes: the block being drawn and the next one.
+    int *const puffer[2] = {klassen, klassen + nahblock + hoehe + 2};
+    const bool verschraenkt = !mitPruefung && __builtin_cpu_supports("avx2");
+    int welcher = 0;
+    Block jetzt = block(0, puffer[0]);
+    jetzt.zuege = nahklassifizieren(lesen[0], abstand, jetzt.klassen, jetzt.zellen);
+    nachklassifizieren(jetzt);
+    for (;;) {
+        const bool weiter = jetzt.x1 < breite;
+        Block naechster = weiter ? block(jetzt.x1, puffer[1 - welcher]) : Block{};
+        int klassifiziert = 0;
+        if (verschraenkt && weiter)
+            z = nahziehenVerschraenkt(zuege, jetzt.zuege, z, lesen[naechster.x0], abstand,
+                                      naechster.klassen, naechster.zellen, klassifiziert,
+                                      naechster.zuege);
+        else
+            z = mitPruefung ? nahziehen<true>(zuege, jetzt.zuege, z)
+                            : nahziehen<false>(zuege, jetzt.zuege, z);
+        nahsetzen(jetzt.klassen, zuege, schreiben[jetzt.x0], jetzt.zellen, tafel);
+        if (!weiter)
+            break;
+        naechster.zuege += nahklassifizieren(lesen[naechster.x0] + klassifiziert, abstand,
+                                             naechster.klassen + klassifiziert,
+                                             naechster.zellen - klassifiziert);
+        nachklassifizieren(naechster);
+        jetzt = naechster;
+        welcher = 1 - welcher;
     }
     z.ablegen(generator);
 
