@@ -186,11 +186,10 @@ enum Nahklasse : int {
 // not infected; a periodic grid corrects its border cells afterwards. With
 // radius 1, "any infected neighbour" is "any infected territory in the
 // 3 x 3 block", since a healthy territory is not infected itself. Writes
-// nothing into the grid: the two grids lie at the same offsets in their
-// pages, and a store into one delays the next loads from the other (as if
-// they could overlap). Cloned for AVX2 (with AVX-512 GCC shuttles the
-// comparison masks through integer registers, which measured slower); the
-// program still runs on any x86-64.
+// nothing into the grid: pass 3 writes dead territories with the rest.
+// Cloned for AVX2 (with AVX-512 GCC shuttles the comparison masks through
+// integer registers, and a hand-written AVX-512 loop also measured slower);
+// the program still runs on any x86-64.
 __attribute__((target_clones("avx2", "default"))) int
 nahklassifizieren(const int *__restrict mitte, std::ptrdiff_t abstand, int *__restrict klasse,
                   int n)
