@@ -143,7 +143,8 @@ std::string hilfetext()
            "\n"
            + optionen::hilfezeilen(erlaubt())
            + "\n"
-             "The seed in use is reported on standard error as 'seed N'.\n"
+             "Without --seed the seed number is drawn from the system's entropy; the seed\n"
+             "in use is reported on standard error as 'seed N'.\n"
              "Exit status: 0 done, 1 an output could not be written, 2 bad command line\n"
              "or input file; 130 or 143 after SIGINT or SIGTERM with --save-state.\n";
 }

@@ -14,7 +14,6 @@
 #include "laufbericht.h"
 #include "laufoptionen.h"
 #include "laufzusammenfassung.h"
-#include "optionen.h"
 #include "verlaufsbild.h"
 #include "version.h"
 
@@ -322,7 +321,7 @@ int main(int argc, char **argv)
                        {"--animation", o.animationsdatei}};
     if (std::string f = auswertung::plotformatPruefen(aus.plot); !f.empty())
         return fehler(2, f);
-    if (aus.animation.gesetzt() && QString::fromStdString(o.animationsdatei).endsWith(".gif", Qt::CaseInsensitive) == false)
+    if (aus.animation.gesetzt() && !QString::fromStdString(o.animationsdatei).endsWith(".gif", Qt::CaseInsensitive))
         return fehler(2, "--animation: '" + o.animationsdatei + "' must end in .gif");
 
     const Ergebnis<Anfang> anfang = Anfang::lesen(o);

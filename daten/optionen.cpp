@@ -13,7 +13,7 @@ namespace optionen {
 namespace {
 
 const Option tabelle[] = {
-    {"--seed", Art::zahl, "N", "seed number; the generator's seed word starts at -N", "drawn afresh",
+    {"--seed", Art::zahl, "N", "seed number; the generator's seed word starts at -N", "",
      bereiche::saatzahl.kleinster, bereiche::saatzahl.groesster},
     {"--steps", Art::zahl, "N", "number of steps", "100", bereiche::schritt.kleinster, bereiche::schritt.groesster},
     {"--start", Art::wort, "WHICH", "reset before step 1: all healthy, or the first column infected",

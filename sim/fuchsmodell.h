@@ -148,9 +148,13 @@ private:
     } wandergrenzenFuer{std::nan(""), std::nan(""), std::nan(""), std::nan("")};
 
 
-    // A column of healthy territories: the neighbour column beyond a
-    // non-periodic border. Sized once here, so that the step allocates nothing.
-    std::vector<int> leerspalte;
+    // The local step's work space for a block of columns, sized once here
+    // so that the step allocates nothing: each territory's class, and the
+    // draws (with room for a vector read past the last). A block is as many
+    // columns as hold nahblock cells with their two ring cells, or one.
+    static constexpr int nahblock = 4096;
+    std::vector<int> nahklassen;
+    std::vector<std::int32_t> nahzuege;
     // The stop bounds and the parameters they were computed for (maxdist 0
     // at first, which computes none, so the first pass fills them).
     std::vector<std::int32_t> stoppgrenzen;

@@ -2,7 +2,8 @@
 # langlauf_batch.sh TOLLWUT-BATCH
 # 20,000 steps of the headless runner with long-range passes: every row keeps
 # the grid's territory count, and the peak memory is that of a 1,000-step run
-# (the model allocates all it needs before the first step).
+# (the model allocates all it needs before the first step); the same for an
+# animation with a frame at every step, written as the run goes.
 set -euo pipefail
 BATCH="${1:?path of tollwut-batch}"
 HIER="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -12,9 +13,10 @@ trap 'rm -rf "$ARBEIT"' EXIT
 
 SPALTEN=100 ZEILEN=50 KURZ=1000 LANG=20000 TOLERANZ_KIB=2048
 
-lauf() { # STEPS: prints the peak resident memory in KiB
-  python3 "$HIER/pruefen.py" spitze "$ARBEIT/$1.csv" \
-    "$BATCH" --seed 3 --steps "$1" --columns "$SPALTEN" --rows "$ZEILEN"
+lauf() { # STEPS [OPTION...]: prints the peak resident memory in KiB
+  local schritte="$1"; shift
+  python3 "$HIER/pruefen.py" spitze "$ARBEIT/$schritte.csv" \
+    "$BATCH" --seed 3 --steps "$schritte" --columns "$SPALTEN" --rows "$ZEILEN" "$@"
 }
 
 kurz="$(lauf "$KURZ")"
@@ -32,5 +34,13 @@ awk -F, -v n=$((SPALTEN * ZEILEN)) -v letzter="$LANG" '
 
 if ((lang > kurz + TOLERANZ_KIB)); then
   echo "FAILED: memory grew by $((lang - kurz)) KiB between $KURZ and $LANG steps" >&2
+  exit 1
+fi
+
+kurz="$(lauf "$KURZ" --animation "$ARBEIT/a.gif")"
+lang="$(lauf "$LANG" --animation "$ARBEIT/a.gif")"
+echo "with an animation: $kurz KiB after $KURZ frames, $lang KiB after $LANG frames"
+if ((lang > kurz + TOLERANZ_KIB)); then
+  echo "FAILED: memory grew by $((lang - kurz)) KiB between $KURZ and $LANG frames" >&2
   exit 1
 fi

@@ -307,11 +307,30 @@ void TstNahschritt::nachgespielt_data()
 {
     QTest::addColumn<bool>("periodisch");
     QTest::addColumn<QStringList>("gitter");
+    // Whether the generator is set up before the step (by one draw): the
+    // step then takes the path for a generator that needs no set-up.
+    QTest::addColumn<bool>("eingerichtet");
     const QStringList gemischt{"1000002", "0100000", "0002m10", "2000000", "0010001"};
-    QTest::newRow("gemischt") << false << gemischt;
-    QTest::newRow("gemischt periodisch") << true << gemischt;
+    QTest::newRow("gemischt") << false << gemischt << false;
+    QTest::newRow("gemischt periodisch") << true << gemischt << false;
     QTest::newRow("viele Infizierte") << false
-                                      << QStringList{"1101011", "0111010", "1011101", "0110111", "1110100"};
+                                      << QStringList{"1101011", "0111010", "1011101", "0110111", "1110100"}
+                                      << false;
+    // Large enough for the step to take its columns in several blocks (the
+    // last one narrower) and its rows in several vectors with a remainder.
+    std::srand(1234);
+    QStringList gross;
+    for (int y = 0; y < 61; ++y) {
+        QString zeile;
+        for (int x = 0; x < 70; ++x)
+            zeile += QLatin1Char(std::rand() % 50 == 0 ? 'm' : static_cast<char>('0' + std::rand() % 3));
+        gross << zeile;
+    }
+    for (const bool eingerichtet : {false, true}) {
+        const char *const wie = eingerichtet ? ", eingerichtet" : "";
+        QTest::addRow("gross%s", wie) << false << gross << eingerichtet;
+        QTest::addRow("gross periodisch%s", wie) << true << gross << eingerichtet;
+    }
 }
 
 void TstNahschritt::nachgespielt()
@@ -320,10 +339,13 @@ void TstNahschritt::nachgespielt()
     // first, and each territory its own draw in that order.
     QFETCH(bool, periodisch);
     QFETCH(QStringList, gitter);
-    const int spalten = 7, zeilen = 5;
+    QFETCH(bool, eingerichtet);
+    const int spalten = static_cast<int>(gitter[0].size()), zeilen = static_cast<int>(gitter.size());
     const std::int32_t saat = -1765000000;
 
     Nahmodell n(spalten, zeilen, saat);
+    if (eingerichtet)
+        n.m.generator = ::eingerichtet(saat);
     n.m.periodisch = periodisch;
     n.m.ansteckenaendern(400);
     n.m.sterbenaendern(800);
@@ -343,6 +365,8 @@ void TstNahschritt::nachgespielt()
     };
     QStringList erwartet = gitterLesen(n.m, n.m.gitterB);
     std::int32_t s = saat;
+    if (eingerichtet)
+        zufall(&s);
     for (int x = 0; x < spalten; ++x)
         for (int y = 0; y < zeilen; ++y) {
             const int vorher = zustand(x, y);
