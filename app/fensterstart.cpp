@@ -6,20 +6,13 @@
 
 namespace {
 
-const std::vector<std::string> &erlaubt()
-{
-    static const std::vector<std::string> namen = {"--seed",       "--initial", "--cell",
-                                                   "--load-state", "--help",    "--version"};
-    return namen;
-}
-
 std::string hilfetext()
 {
     return "Usage: tollwut [OPTION]... [QT-OPTION]...\n"
            "Shows the rabies model in a window: a grid of 250 x 100 fox territories.\n"
            "Ctrl+S saves the model's state, Ctrl+O loads one.\n"
            "\n"
-           + optionen::hilfezeilen(erlaubt())
+           + optionen::hilfezeilen(optionen::fensteroptionen())
            + "\n"
              "Without --seed the seed number is the calendar second of the start; a state\n"
              "loaded (also one saved with Ctrl+S) brings its own generator and seed number.\n"
@@ -48,7 +41,7 @@ std::string fenstergitter::ausdehnungPruefen(const std::string &datei, int s, in
 
 Fensterstart fensterstartLesen(const std::vector<std::string> &args)
 {
-    const optionen::Ergebnis e = optionen::lesen(erlaubt(), args, optionen::Rest::durchlassen);
+    const optionen::Ergebnis e = optionen::lesen(optionen::fensteroptionen(), args, optionen::Rest::durchlassen);
     if (!e.fehler.empty())
         return fehler(e.fehler);
     if (e.hat("--help") || e.hat("--version")) {

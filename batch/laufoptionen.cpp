@@ -4,17 +4,6 @@
 
 namespace {
 
-const std::vector<std::string> &erlaubt()
-{
-    static const std::vector<std::string> namen = {
-        "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
-        "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
-        "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
-        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
-        "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
-    return namen;
-}
-
 // Options that make sense only beside another one.
 struct Bedingung
 {
@@ -58,7 +47,7 @@ std::string pruefen(const optionen::Ergebnis &e)
 Auswertung optionenLesen(const std::vector<std::string> &argumente)
 {
     Auswertung a;
-    const optionen::Ergebnis e = optionen::lesen(erlaubt(), argumente);
+    const optionen::Ergebnis e = optionen::lesen(optionen::laeuferoptionen(), argumente);
     if (!e.fehler.empty()) {
         a.fehler = e.fehler;
         return a;
@@ -141,7 +130,7 @@ std::string hilfetext()
            "(step,healthy,infected,dead,infected_percent) to standard output; with\n"
            "--replicates, per-step statistics over the runs instead.\n"
            "\n"
-           + optionen::hilfezeilen(erlaubt())
+           + optionen::hilfezeilen(optionen::laeuferoptionen())
            + "\n"
              "Without --seed the seed number is drawn from the system's entropy; the seed\n"
              "in use is reported on standard error as 'seed N'.\n"

@@ -21,8 +21,6 @@
 
 namespace {
 
-const std::vector<std::string> erlaubt = {"--summary", "--plot", "--plot-size", "--help", "--version"};
-
 int fehler(int status, const std::string &text)
 {
     std::fprintf(stderr, "tollwut-stats: %s\n", text.c_str());
@@ -36,7 +34,7 @@ std::string hilfetext()
            "them to standard output, as tollwut-batch --replicates does; runs may differ\n"
            "in length ('runs' counts those that reach the step).\n"
            "\n"
-           + optionen::hilfezeilen(erlaubt)
+           + optionen::hilfezeilen(optionen::statistikoptionen())
            + "\n"
              "Exit status: 0 done, 1 an output could not be written, 2 bad command line\n"
              "or input file.\n";
@@ -84,7 +82,7 @@ int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     const optionen::Ergebnis e =
-        optionen::lesen(erlaubt, std::vector<std::string>(argv + 1, argv + argc), optionen::Rest::dateien);
+        optionen::lesen(optionen::statistikoptionen(), std::vector<std::string>(argv + 1, argv + argc), optionen::Rest::dateien);
     if (!e.fehler.empty())
         return fehler(2, e.fehler);
     if (e.hat("--help") || e.hat("--version")) {

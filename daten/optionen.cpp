@@ -125,6 +125,30 @@ bool istOption(const std::string &a) { return a.size() > 2 && a.compare(0, 2, "-
 
 } // namespace
 
+const std::vector<std::string> &fensteroptionen()
+{
+    static const std::vector<std::string> namen = {"--seed", "--initial", "--cell", "--load-state", "--help",
+                                                   "--version"};
+    return namen;
+}
+
+const std::vector<std::string> &laeuferoptionen()
+{
+    static const std::vector<std::string> namen = {
+        "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
+        "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
+        "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
+        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
+        "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
+    return namen;
+}
+
+const std::vector<std::string> &statistikoptionen()
+{
+    static const std::vector<std::string> namen = {"--summary", "--plot", "--plot-size", "--help", "--version"};
+    return namen;
+}
+
 const Option *finden(const std::string &name)
 {
     for (const Option &o : tabelle)

@@ -53,6 +53,12 @@ struct Ergebnis
     std::vector<long long> liste(const std::string &name) const;
 };
 
+// The options each program takes, in the order of its help: the window,
+// tollwut-batch and tollwut-stats.
+const std::vector<std::string> &fensteroptionen();
+const std::vector<std::string> &laeuferoptionen();
+const std::vector<std::string> &statistikoptionen();
+
 // Reads args (without the program name) against the options named in
 // erlaubt, each of which must be in the table. Every value is checked
 // against its option's range before anything is returned; an option given

@@ -247,6 +247,12 @@ __attribute__((target("default"))) int nahsetzen(const int *klasse, const std::i
 // bounds and results picked from vectors by class, stored under a mask.
 // (Expanded in a register: the forms that read or write memory directly
 // are slow on some processors.) Reads up to 16 draws past the last.
+// clang takes the second version of a function with internal linkage for
+// an unused one.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-function"
+#endif
 __attribute__((target("avx512f"))) int nahsetzen(const int *klasse, const std::int32_t *zuege,
                                                  int *ziel, int zellen, const Nahtafel &t)
 {
@@ -271,6 +277,9 @@ __attribute__((target("avx512f"))) int nahsetzen(const int *klasse, const std::i
     return j;
 }
 #undef waehle
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // Pass 2: n draws in order, nothing else beside the chain.
 template <bool pruefen>

@@ -12,23 +12,6 @@ namespace {
 
 using optionen::Art;
 
-// The programs' option lists, as batch/laufoptionen.cpp,
-// app/fensterstart.cpp and batch/stats_main.cpp have them (copies until the
-// programs make theirs visible). The window's own reader opens the files
-// named, so only the parser's part of it is fed here.
-const std::vector<std::string> laeuferoptionen = {
-    "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
-    "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
-    "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
-    "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
-    "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
-
-const std::vector<std::string> fensteroptionen = {"--seed",       "--initial", "--cell",
-                                                  "--load-state", "--help",    "--version"};
-
-const std::vector<std::string> statistikoptionen = {"--summary", "--plot", "--plot-size", "--help",
-                                                    "--version"};
-
 struct Programm
 {
     const char *name;
@@ -37,9 +20,9 @@ struct Programm
 };
 
 const Programm programme[] = {
-    {"tollwut-batch", laeuferoptionen, optionen::Rest::keiner},
-    {"tollwut", fensteroptionen, optionen::Rest::durchlassen},
-    {"tollwut-stats", statistikoptionen, optionen::Rest::dateien},
+    {"tollwut-batch", optionen::laeuferoptionen(), optionen::Rest::keiner},
+    {"tollwut", optionen::fensteroptionen(), optionen::Rest::durchlassen},
+    {"tollwut-stats", optionen::statistikoptionen(), optionen::Rest::dateien},
 };
 
 // A whole number as the table allows it, read here without the parser's
