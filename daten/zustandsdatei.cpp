@@ -200,7 +200,7 @@ E zustandVon(const Fuchsmodell &m, std::int32_t saatzahl)
             return E::misslungen(p.fehler);
         if (std::string f = parameterPruefen(p.wert); !f.empty())
             return E::misslungen(f);
-        if (!m.generator.gueltig() || m.generator.saat < -bereiche::saatzahl.groesster)
+        if (!m.generator.gueltig())
             return E::misslungen("the random generator's state is not valid");
         E e;
         Modellzustand &z = e.wert;
@@ -326,10 +326,7 @@ E zustandAusText(std::string_view text, const std::string &name)
             p.wanderung[i] = static_cast<int>(wanderung[i]);
         for (int i = 0; i < 32; ++i)
             z.generator.tabelle[i] = static_cast<std::int32_t>(tabelle[i]);
-        // Unset, the generator holds the seed word -N a run starts from: a
-        // seed word below -2147483646 would set the table up from the
-        // modulus (all zeros, a draw of 0) or from INT_MIN, which no run does.
-        if (!z.generator.gueltig() || z.generator.saat < -bereiche::saatzahl.groesster)
+        if (!z.generator.gueltig())
             return E::misslungen(l.fehler(
                 "not a state of the random generator: expected generator_seed, generator_last and every"
                 " table entry from 1 to 2147483646, or generator_seed from -2147483646 to 0 with the rest"

@@ -26,7 +26,11 @@ bool Zufallszustand::gueltig() const
 {
     const auto istNull = [](std::int32_t w) { return w == 0; };
     const auto istSaat = [](std::int32_t w) { return w >= 1 && w < zufallsdetail::modul; };
-    if (saat <= 0 && misch == 0 && std::all_of(std::begin(tabelle), std::end(tabelle), istNull))
+    // Unset, it holds the seed word -N a run starts from: below -(2^31 - 2)
+    // the table would come from the modulus (all zeros, a draw of exactly 0)
+    // or from INT_MIN, which no run does.
+    if (saat <= 0 && saat >= -(zufallsdetail::modul - 1) && misch == 0
+        && std::all_of(std::begin(tabelle), std::end(tabelle), istNull))
         return true;
     return istSaat(saat) && istSaat(misch) && std::all_of(std::begin(tabelle), std::end(tabelle), istSaat);
 }

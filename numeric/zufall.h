@@ -64,8 +64,8 @@ constexpr double obergrenze = 0.99999988079071044921875; // 1 - 2^-23, nearest f
 // table value drawn last. A model owns one, so that it can be saved,
 // restored and copied, and several models can draw side by side.
 //
-// A state is either not yet set up (seed word <= 0, table and last value
-// all 0: the next draw sets the table up from the seed) or set up (seed
+// A state is either not yet set up (seed word -(2^31 - 2) .. 0, table and
+// last value all 0: the next draw sets the table up from the seed) or set up (seed
 // word, every entry and the last value in 1 .. 2^31 - 2); no draw leads
 // anywhere else.
 struct Zufallszustand

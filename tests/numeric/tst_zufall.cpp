@@ -402,6 +402,13 @@ void TstZufall::gueltigerZustand_data()
     z = eingerichtet;
     z.saat = 0;
     QTest::newRow("seed 0 with table") << z << false;
+    z = frisch;
+    z.saat = -(modul - 1);
+    QTest::newRow("lowest seed word a run starts from") << z << true;
+    z.saat = -modul; // would set the table up from the modulus: all zeros
+    QTest::newRow("seed word -modulus") << z << false;
+    z.saat = INT_MIN;
+    QTest::newRow("seed word INT_MIN") << z << false;
 }
 
 void TstZufall::gueltigerZustand()
