@@ -84,7 +84,7 @@ void TestZustandstasten::tasteImDurchgang()
             f->stopp();
     });
     const QString datei = taste == Qt::Key_S ? pfad("gesichert.state") : pfad("fremd.state");
-    hilfe::beantworten<QFileDialog>([datei](QFileDialog *d) {
+    hilfe::beantworten<QFileDialog>(&w, [datei](QFileDialog *d) {
         hilfe::dateiEintragen(d, datei);
     });
     w.findChild<QAbstractButton *>("los")->click();
@@ -131,16 +131,16 @@ void TestZustandstasten::ladenVerweigert()
     w.findChild<QAbstractButton *>("neu2")->click();
     const Modellzustand vorher = zustandVonFenster(w);
 
-    hilfe::beantworten<QFileDialog>([datei](QFileDialog *d) {
+    hilfe::beantworten<QFileDialog>(&w, [datei](QFileDialog *d) {
         hilfe::dateiEintragen(d, datei);
     });
     QString meldung;
-    hilfe::beantworten<QMessageBox>([&meldung](QMessageBox *b) {
+    hilfe::beantworten<QMessageBox>(&w, [&meldung](QMessageBox *b) {
         meldung = b->text();
         b->accept();
     });
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-    QVERIFY2(meldung.contains(teil), qPrintable(meldung));
+    QTRY_VERIFY2_WITH_TIMEOUT(meldung.contains(teil), qPrintable(meldung), 10000);
     QVERIFY(zustandVonFenster(w) == vorher);
     QCOMPARE(w.findChild<QLabel *>("schritt")->text(), QStringLiteral("0"));
 }

@@ -65,9 +65,11 @@ inline Gitter muster(int spalten = 250, int zeilen = 100)
 // box) that shows, from within its event loop; again at every tick while
 // it stays open (a file dialog may still be reading its folder and ignore
 // the first answer), until it has closed.
-template <typename D> void beantworten(std::function<void(D *)> antwort)
+// The answer goes with besitzer, so that it cannot outlive the test that
+// set it up (and answer a later test's dialog).
+template <typename D> void beantworten(QObject *besitzer, std::function<void(D *)> antwort)
 {
-    auto *zeitgeber = new QTimer(qApp);
+    auto *zeitgeber = new QTimer(besitzer);
     zeitgeber->setInterval(20);
     QObject::connect(zeitgeber, &QTimer::timeout, zeitgeber, [zeitgeber, antwort, beantwortet = false]() mutable {
         for (QWidget *w : QApplication::topLevelWidgets())
