@@ -4,6 +4,7 @@
 #include "zufall.h"
 
 #include <algorithm>
+#include <atomic>
 #include <immintrin.h>
 #include <ostream>
 #include <type_traits>
@@ -187,12 +188,15 @@ enum Nahklasse : int {
 // radius 1, "any infected neighbour" is "any infected territory in the
 // 3 x 3 block", since a healthy territory is not infected itself. Writes
 // nothing into the grid: pass 3 writes dead territories with the rest.
-// Cloned for AVX2 (with AVX-512 GCC shuttles the comparison masks through
-// integer registers, and a hand-written AVX-512 loop also measured slower);
-// the program still runs on any x86-64.
-__attribute__((target_clones("avx2", "default"))) int
-nahklassifizieren(const int *__restrict mitte, std::ptrdiff_t abstand, int *__restrict klasse,
-                  int n)
+// Compiled twice, plain and for AVX2 (with AVX-512 GCC shuttles the
+// comparison masks through integer registers, and a hand-written AVX-512
+// loop also measured slower); the caller picks one by the processor, so
+// the program still runs on any x86-64. (Chosen by hand rather than by
+// target_clones: the loader's resolver of a cloned function runs before a
+// sanitizer's runtime is up, and crashes it.)
+__attribute__((always_inline)) inline int
+nahklassifizierenKoerper(const int *__restrict mitte, std::ptrdiff_t abstand, int *__restrict klasse,
+                         int n)
 {
     const int *const links = mitte - abstand;
     const int *const rechts = mitte + abstand;
@@ -213,6 +217,18 @@ nahklassifizieren(const int *__restrict mitte, std::ptrdiff_t abstand, int *__re
     return zuege;
 }
 
+int nahklassifizierenEinfach(const int *__restrict mitte, std::ptrdiff_t abstand, int *__restrict klasse,
+                             int n)
+{
+    return nahklassifizierenKoerper(mitte, abstand, klasse, n);
+}
+
+__attribute__((target("avx2"))) int nahklassifizierenAvx2(const int *__restrict mitte, std::ptrdiff_t abstand,
+                                                          int *__restrict klasse, int n)
+{
+    return nahklassifizierenKoerper(mitte, abstand, klasse, n);
+}
+
 // Pass 3's table: the two bounds of each class, and the next state at
 // index class * 4 + the number of bounds the draw reaches. A bound at
 // INT32_MAX is never reached (entries stay below 2^31 - 1).
@@ -223,8 +239,7 @@ struct Nahtafel
 };
 
 // Pass 3 over n cells; returns the number of draws it took.
-__attribute__((target("default"))) int nahsetzen(const int *klasse, const std::int32_t *zuege,
-                                                 int *ziel, int zellen, const Nahtafel &t)
+int nahsetzenEinfach(const int *klasse, const std::int32_t *zuege, int *ziel, int zellen, const Nahtafel &t)
 {
     int j = 0;
     for (int y = 0; y < zellen; ++y) {
@@ -247,13 +262,7 @@ __attribute__((target("default"))) int nahsetzen(const int *klasse, const std::i
 // bounds and results picked from vectors by class, stored under a mask.
 // (Expanded in a register: the forms that read or write memory directly
 // are slow on some processors.) Reads up to 16 draws past the last.
-// clang takes the second version of a function with internal linkage for
-// an unused one.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-function"
-#endif
-__attribute__((target("avx512f"))) int nahsetzen(const int *klasse, const std::int32_t *zuege,
+__attribute__((target("avx512f"))) int nahsetzenAvx512(const int *klasse, const std::int32_t *zuege,
                                                  int *ziel, int zellen, const Nahtafel &t)
 {
     const __m512i untere = _mm512_maskz_loadu_epi32(0xF, t.untere);
@@ -277,9 +286,19 @@ __attribute__((target("avx512f"))) int nahsetzen(const int *klasse, const std::i
     return j;
 }
 #undef waehle
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+
+// The widest vectors this processor has: 0 plain x86-64, 1 AVX2, 2 AVX-512F
+// too. Asked once; a run of the program never moves to another processor.
+int prozessorstufe()
+{
+    static const int stufe = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") ? 2
+                             : __builtin_cpu_supports("avx2")                                    ? 1
+                                                                                                : 0;
+    return stufe;
+}
+
+// A lower limit for the tests, so that every version runs on any machine.
+std::atomic<int> stufenGrenze{2};
 
 // Pass 2: n draws in order, nothing else beside the chain.
 template <bool pruefen>
@@ -426,7 +445,10 @@ void Fuchsmodell::nahschritt()
     };
     // Two buffers of classes: the block being drawn and the next one.
     int *const puffer[2] = {klassen, klassen + nahblock + hoehe + 2};
-    const bool verschraenkt = !mitPruefung && __builtin_cpu_supports("avx2");
+    const int stufe = std::min(prozessorstufe(), stufenGrenze.load(std::memory_order_relaxed));
+    const bool verschraenkt = !mitPruefung && stufe >= 1;
+    const auto nahklassifizieren = stufe >= 1 ? nahklassifizierenAvx2 : nahklassifizierenEinfach;
+    const auto nahsetzen = stufe >= 2 ? nahsetzenAvx512 : nahsetzenEinfach;
     int welcher = 0;
     Block jetzt = block(0, puffer[0]);
     jetzt.zuege = nahklassifizieren(lesen[0], abstand, jetzt.klassen, jetzt.zellen);
@@ -459,6 +481,8 @@ void Fuchsmodell::nahschritt()
     if (fern && wanderperiode != 0 && schrittzahl % static_cast<unsigned>(wanderperiode) == 0)
         fernschritt();
 }
+
+void Fuchsmodell::vektorstufeBegrenzen(int stufe) { stufenGrenze = stufe; }
 
 void Fuchsmodell::schritt()
 {

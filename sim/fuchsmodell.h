@@ -73,6 +73,10 @@ public:
 
     // The local rule over the whole grid, then the long-range pass when due.
     void nahschritt();
+    // The local step picks its vector versions by the processor (AVX2,
+    // AVX-512); the results are the same with any. Tests lower the limit
+    // (0 plain, 1 up to AVX2, 2 all) to run every version on one machine.
+    static void vektorstufeBegrenzen(int stufe);
     // One step as the run loop takes it: counter up, then nahschritt.
     void schritt();
     // The long-range pass; called by nahschritt when due.

@@ -310,12 +310,15 @@ void TstNahschritt::nachgespielt_data()
     // Whether the generator is set up before the step (by one draw): the
     // step then takes the path for a generator that needs no set-up.
     QTest::addColumn<bool>("eingerichtet");
+    // The widest vectors the step may use (0 plain, 1 AVX2, 2 AVX-512): the
+    // same draws and results with each, whatever this machine has.
+    QTest::addColumn<int>("stufe");
     const QStringList gemischt{"1000002", "0100000", "0002m10", "2000000", "0010001"};
-    QTest::newRow("gemischt") << false << gemischt << false;
-    QTest::newRow("gemischt periodisch") << true << gemischt << false;
+    QTest::newRow("gemischt") << false << gemischt << false << 2;
+    QTest::newRow("gemischt periodisch") << true << gemischt << false << 2;
     QTest::newRow("viele Infizierte") << false
                                       << QStringList{"1101011", "0111010", "1011101", "0110111", "1110100"}
-                                      << false;
+                                      << false << 2;
     // Large enough for the step to take its columns in several blocks (the
     // last one narrower) and its rows in several vectors with a remainder.
     std::srand(1234);
@@ -326,11 +329,12 @@ void TstNahschritt::nachgespielt_data()
             zeile += QLatin1Char(std::rand() % 50 == 0 ? 'm' : static_cast<char>('0' + std::rand() % 3));
         gross << zeile;
     }
-    for (const bool eingerichtet : {false, true}) {
-        const char *const wie = eingerichtet ? ", eingerichtet" : "";
-        QTest::addRow("gross%s", wie) << false << gross << eingerichtet;
-        QTest::addRow("gross periodisch%s", wie) << true << gross << eingerichtet;
-    }
+    for (const bool eingerichtet : {false, true})
+        for (const int stufe : {0, 1, 2}) {
+            const char *const wie = eingerichtet ? ", eingerichtet" : "";
+            QTest::addRow("gross%s, Stufe %d", wie, stufe) << false << gross << eingerichtet << stufe;
+            QTest::addRow("gross periodisch%s, Stufe %d", wie, stufe) << true << gross << eingerichtet << stufe;
+        }
 }
 
 void TstNahschritt::nachgespielt()
@@ -340,6 +344,12 @@ void TstNahschritt::nachgespielt()
     QFETCH(bool, periodisch);
     QFETCH(QStringList, gitter);
     QFETCH(bool, eingerichtet);
+    QFETCH(int, stufe);
+    Fuchsmodell::vektorstufeBegrenzen(stufe);
+    const struct Zurueck
+    {
+        ~Zurueck() { Fuchsmodell::vektorstufeBegrenzen(2); }
+    } zurueck;
     const int spalten = static_cast<int>(gitter[0].size()), zeilen = static_cast<int>(gitter.size());
     const std::int32_t saat = -1765000000;
 
