@@ -1,7 +1,7 @@
 #include "leser.h"
 #include "pruefhilfe.h"
 
-#include "lauf.h"
+#include "laufzaehlung.h"
 #include "laufdatei.h"
 
 #include <limits>

@@ -5,7 +5,6 @@
 
 #include <QtTest>
 
-#include <sstream>
 
 class TstModellparameter : public QObject
 {
@@ -18,8 +17,6 @@ private slots:
     void zuruecksetzen();
     void anteil_data();
     void anteil();
-    void protokoll_data();
-    void protokoll();
     void saatzahlZurSekunde_data();
     void saatzahlZurSekunde();
 };
@@ -133,35 +130,6 @@ void TstModellparameter::anteil()
         for (int y = 0; y < 100; ++y)
             m.anderes()[x][y] = 1;
     QCOMPARE(m.anteilinfizierter(), anteil);
-}
-
-void TstModellparameter::protokoll_data()
-{
-    QTest::addColumn<int>("schritt");
-    QTest::addColumn<int>("anzahl");
-    QTest::addColumn<int>("weiteres");
-    QTest::addColumn<int>("q");
-    QTest::addColumn<QString>("zeile");
-    QTest::newRow("Voreinstellung") << 3 << 0 << 0 << 150 << "3\t0.4\t0.15\t0.8\t0\t0\n";
-    QTest::newRow("korrigiertes Q") << 6 << 0 << 0 << 200 << "6\t0.4\t0.199\t0.8\t0\t0\n";
-    QTest::newRow("Anzahl und Weiteres") << 9 << 12500 << 7 << 1 << "9\t0.4\t0.001\t0.8\t0.5\t7\n";
-}
-
-void TstModellparameter::protokoll()
-{
-    QFETCH(int, schritt);
-    QFETCH(int, anzahl);
-    QFETCH(int, weiteres);
-    QFETCH(int, q);
-    QFETCH(QString, zeile);
-
-    Fuchsmodell m(250, 100, -1);
-    m.ansteckenaendern(400);
-    m.sterbenaendern(800);
-    m.genesenaendern(q);
-    std::ostringstream aus;
-    m.protokoll(aus, schritt, anzahl, weiteres);
-    QCOMPARE(QString::fromStdString(aus.str()), zeile);
 }
 
 void TstModellparameter::saatzahlZurSekunde_data()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lauf.h"
+#include "laufzaehlung.h"
 
 #include <QString>
 #include <QStringList>

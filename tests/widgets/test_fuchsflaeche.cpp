@@ -36,6 +36,9 @@ class TestFuchsflaeche : public QObject
     Q_OBJECT
 
 private slots:
+    // One line of the progress table: step, P, Q, B, count share, further.
+    void protokoll_data();
+    void protokoll();
     void frischesWidget();
     void korrekturen_data();
     void korrekturen();
@@ -651,6 +654,35 @@ void TestFuchsflaeche::doppelklickWirktWieDruck()
     QCOMPARE(w->malModus(), 2);
     QCOMPARE(w->mausX(), 5);
     QVERIFY(quadratIst(w->bild(), 5, 5, schwarz));
+}
+
+void TestFuchsflaeche::protokoll_data()
+{
+    QTest::addColumn<int>("schritt");
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<int>("weiteres");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<QString>("zeile");
+    QTest::newRow("Voreinstellung") << 3 << 0 << 0 << 150 << "3\t0.4\t0.15\t0.8\t0\t0\n";
+    QTest::newRow("korrigiertes Q") << 6 << 0 << 0 << 200 << "6\t0.4\t0.199\t0.8\t0\t0\n";
+    QTest::newRow("Anzahl und Weiteres") << 9 << 12500 << 7 << 1 << "9\t0.4\t0.001\t0.8\t0.5\t7\n";
+}
+
+void TestFuchsflaeche::protokoll()
+{
+    QFETCH(int, schritt);
+    QFETCH(int, anzahl);
+    QFETCH(int, weiteres);
+    QFETCH(int, q);
+    QFETCH(QString, zeile);
+
+    Fuchsmodell m(250, 100, -1);
+    m.ansteckenaendern(400);
+    m.sterbenaendern(800);
+    m.genesenaendern(q);
+    std::ostringstream aus;
+    Fuchsflaeche::protokollzeile(aus, m, schritt, anzahl, weiteres);
+    QCOMPARE(QString::fromStdString(aus.str()), zeile);
 }
 
 QTEST_MAIN(TestFuchsflaeche)

@@ -1,4 +1,4 @@
-#include "lauf.h"
+#include "laufzaehlung.h"
 
 #include <charconv>
 

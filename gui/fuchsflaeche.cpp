@@ -198,9 +198,15 @@ void Fuchsflaeche::stopp() { m.laeuft = false; }
 
 void Fuchsflaeche::anteilberechnen() { emit anteilinfizierter(m.anteilinfizierter()); }
 
+void Fuchsflaeche::protokollzeile(std::ostream &aus, const Fuchsmodell &m, int schritt, int anzahl, int weiteres)
+{
+    aus << schritt << '\t' << m.p << '\t' << m.q << '\t' << m.b << '\t'
+        << static_cast<double>(anzahl) / (m.zeilen * m.spalten) << '\t' << weiteres << std::endl;
+}
+
 void Fuchsflaeche::protokoll(int schritt, int anzahl, int weiteres)
 {
-    m.protokoll(*protokollstrom, schritt, anzahl, weiteres);
+    protokollzeile(*protokollstrom, m, schritt, anzahl, weiteres);
     // Nobody may be reading (a closed pipe): the line is lost, the run goes
     // on. A stream left failed would drop every later line too, also once
     // a reader is back (a FIFO opened again).

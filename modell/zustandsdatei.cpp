@@ -3,7 +3,10 @@
 #include "fuchsmodell.h"
 #include "textleser.h"
 
-#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <climits>
 #include <new>
@@ -345,15 +348,22 @@ E zustandAusText(std::string_view text, const std::string &name)
 
 E zustandsdateiLesen(const std::string &pfad)
 {
-    QFile datei(QString::fromStdString(pfad));
-    if (!datei.open(QIODevice::ReadOnly))
-        return E::misslungen("cannot read '" + pfad + "': " + datei.errorString().toStdString());
+    std::FILE *datei = std::fopen(pfad.c_str(), "rb");
+    if (!datei)
+        return E::misslungen("cannot read '" + pfad + "': " + std::strerror(errno));
     // No valid state is longer: the header's fields are short, the grids
     // at most 4000 lines of 4000 digits each. A longer file is cut one
     // byte past it, where the reader finds what is too much.
-    constexpr qint64 laengste = 2 * (4000LL * 4001 + 7) + 2048 + 1;
-    const QByteArray text = datei.read(laengste);
-    if (datei.error() != QFileDevice::NoError)
-        return E::misslungen("cannot read '" + pfad + "': " + datei.errorString().toStdString());
-    return zustandAusText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), pfad);
+    constexpr std::size_t laengste = 2 * (4000ULL * 4001 + 7) + 2048 + 1;
+    std::string text;
+    char puffer[65536];
+    std::size_t n = 0;
+    while (text.size() < laengste && (n = std::fread(puffer, 1, std::min(sizeof puffer, laengste - text.size()), datei)) > 0)
+        text.append(puffer, n);
+    const int fehlernummer = errno;
+    const bool gelesen = !std::ferror(datei);
+    std::fclose(datei);
+    if (!gelesen)
+        return E::misslungen("cannot read '" + pfad + "': " + std::strerror(fehlernummer));
+    return zustandAusText(text, pfad);
 }

@@ -37,6 +37,8 @@ public:
     // Where the progress table goes; standard output unless a test says
     // otherwise. Its write errors are ignored: lines nobody reads are lost.
     void setProtokollstrom(std::ostream &strom) { protokollstrom = &strom; }
+    // One line of the progress table: step, P, Q, B, count share, further.
+    static void protokollzeile(std::ostream &aus, const Fuchsmodell &m, int schritt, int anzahl, int weiteres);
 
     // The seed number the generator's history started from: the calendar
     // second at construction, one set here, or a loaded state's. Resets keep

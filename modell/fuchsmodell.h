@@ -93,8 +93,6 @@ public:
     // (count * 100) / (columns * rows), the products in int, divided in double.
     double anteilinfizierter() const { return anteil(zaehlen().infiziert); }
     double anteil(int infizierte) const;
-    // One line of the progress table: step, P, Q, B, count share, further.
-    void protokoll(std::ostream &aus, int schritt, int anzahl, int weiteres) const;
 
     // Grid extent, fixed for the life of the object.
     const int spalten;
