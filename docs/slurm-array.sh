@@ -2,7 +2,6 @@
 #SBATCH --job-name=tollwut-study
 #SBATCH --array=1-8
 #SBATCH --cpus-per-task=2
-#SBATCH --output=slurm-%A_%a.out
 # One study over a SLURM job array: array task K of N runs shard K/N, and all
 # shards write into one study folder on the cluster's shared file system.
 #   sbatch --wait docs/slurm-array.sh && tollwut-stats --study study
