@@ -74,8 +74,8 @@ private slots:
         QCOMPARE(m->spalten, 12);
         QCOMPARE(m->p, 0.4);
         QCOMPARE(m->b, 0.9);
-        // B 900 with the default Q 150 would pass 1000 per mille: Q is
-        // corrected to 99 (1 - 0.9 lands just below 0.1, truncated to 99).
+        // B 900 with the default Q 150 would pass 1000 per mille: the
+        // setter corrects Q to 99, as the window's box shows it.
         QCOMPARE(korrekturen.size(), std::size_t{1});
         QCOMPARE(korrekturen[0].first, 'Q');
         QCOMPARE(korrekturen[0].second, 99);
