@@ -1,5 +1,7 @@
 #include "verlaufsbild.h"
 
+#include "zaehlung.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -16,9 +18,8 @@ Verlaufssammler::Verlaufssammler(std::uint64_t ersterSchritt, std::uint64_t letz
 void Verlaufssammler::hinzufuegen(std::uint64_t schritt, std::int64_t gesund, std::int64_t infiziert,
                                   std::int64_t tot)
 {
-    const double anteile[3] = {static_cast<double>(gesund * 100) / gebiete,
-                               static_cast<double>(infiziert * 100) / gebiete,
-                               static_cast<double>(tot * 100) / gebiete};
+    const double anteile[3] = {anteilProzent(gesund, gebiete), anteilProzent(infiziert, gebiete),
+                               anteilProzent(tot, gebiete)};
     reihe.hinzufuegen(schritt, anteile);
 }
 
