@@ -68,35 +68,30 @@ class TestEinzellauf : public QObject
     Q_OBJECT
 
 private slots:
+    // To its end, and with a flag raised before the first step (SIGTERM):
+    // the start's row, the outputs of step 0, and the signal's status.
+    void zeilenUndGitter_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("schritte");
+        QTest::addColumn<int>("status");
+        QTest::newRow("bis zum Ende") << 0 << 9 << 0;
+        QTest::newRow("Signal am Anfang") << 15 << 0 << 128 + 15;
+    }
     void zeilenUndGitter()
     {
+        QFETCH(int, signal);
+        QFETCH(int, schritte);
+        QFETCH(int, status);
         QTemporaryDir ordner;
         const Laufoptionen o = optionen(9);
         Einzelausgaben aus;
         aus.gitter = Ausgabedatei("--grid", ordner.filePath("ende.grid").toStdString());
         QVERIFY(aus.gitter.pruefen().empty());
         std::FILE *zeilen = std::tmpfile();
-        const std::atomic<int> kein{0};
-        QCOMPARE(einzellauf(o, std::make_shared<Anfang>(), aus, "PNG", kein, zeilen), 0);
-        const auto [zeilenErwartet, gitterErwartet] = erwartet(o, 9);
-        QCOMPARE(lesen(zeilen), zeilenErwartet);
-        QCOMPARE(dateitext(aus.gitter.pfad()), gitterErwartet);
-        std::fclose(zeilen);
-    }
-
-    // A flag raised before the first step (SIGTERM): the start's row, the
-    // outputs of step 0, and the signal's status.
-    void signalAmAnfang()
-    {
-        QTemporaryDir ordner;
-        const Laufoptionen o = optionen(50);
-        Einzelausgaben aus;
-        aus.gitter = Ausgabedatei("--grid", ordner.filePath("ende.grid").toStdString());
-        QVERIFY(aus.gitter.pruefen().empty());
-        std::FILE *zeilen = std::tmpfile();
-        const std::atomic<int> signal{15};
-        QCOMPARE(einzellauf(o, std::make_shared<Anfang>(), aus, "PNG", signal, zeilen), 128 + 15);
-        const auto [zeilenErwartet, gitterErwartet] = erwartet(o, 0);
+        const std::atomic<int> flagge{signal};
+        QCOMPARE(einzellauf(o, std::make_shared<Anfang>(), aus, "PNG", flagge, zeilen), status);
+        const auto [zeilenErwartet, gitterErwartet] = erwartet(o, schritte);
         QCOMPARE(lesen(zeilen), zeilenErwartet);
         QCOMPARE(dateitext(aus.gitter.pfad()), gitterErwartet);
         std::fclose(zeilen);
