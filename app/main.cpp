@@ -2,6 +2,7 @@
 #include "hauptfenster.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     qtargumente.push_back(nullptr);
 
     QApplication anwendung(qtanzahl, qtargumente.data());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tollwut.svg")));
+    // Lets a Wayland desktop find the menu entry, and with it the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tollwut"));
     Hauptfenster fenster(nullptr, nullptr);
     fenster.starten(start);
     std::fprintf(stderr, "seed %ld\n", static_cast<long>(fenster.saatzahl()));
