@@ -36,7 +36,8 @@ struct Programm
     std::vector<Abschnitt> abschnitte; // EXIT STATUS and the rest, in order
 };
 
-// The model in a paragraph, for every page.
+// The model in a paragraph, for every page. In the prose, the dashes of
+// program and option names are minus signs (\\-): a line never breaks there.
 constexpr const char *modell =
     ".PP\n"
     "A landscape of fox territories, each healthy (green), infected (yellow) or\n"
@@ -87,7 +88,7 @@ const std::vector<Programm> programme = {
      "The mouse paints at any time: the left button infects, the right kills, the\n"
      "middle heals.\n"
      "Ctrl+S saves the model's state to a file and Ctrl+O opens one;\n"
-     "\\fBtollwut-batch \\-\\-load\\-state\\fR continues a saved state exactly as the\n"
+     "\\fBtollwut\\-batch \\-\\-load\\-state\\fR continues a saved state exactly as the\n"
      "window would have gone on.\n"
      "The seed in use is reported on standard error as \\(lqseed \\fIN\\fR\\(rq;\n"
      "every third step writes a tab-separated line (step, \\fIP\\fR, \\fIQ\\fR,\n"
@@ -96,7 +97,7 @@ const std::vector<Programm> programme = {
      "Without \\fB\\-\\-seed\\fR the seed number is the calendar second of the\n"
      "start; a state loaded brings its own generator and seed number.\n"
      "Qt's own options (\\fB\\-platform\\fR, \\fB\\-display\\fR, ...) go on to Qt.\n",
-     {{"EXIT STATUS", ".TP\n0\nthe window was closed\n.TP\n2\na bad command line or input file\n"},
+     {{"EXIT STATUS", ".TP\n0\ndone: the window closed, or the help or version shown\n.TP\n2\na bad command line or input file\n"},
       {"ENVIRONMENT",
        ".TP\n\\fBDISPLAY\\fR, \\fBWAYLAND_DISPLAY\\fR, \\fBQT_QPA_PLATFORM\\fR\n"
        "where the window appears, as for every Qt program\n"},
@@ -111,7 +112,7 @@ const std::vector<Programm> programme = {
        "tollwut \\-\\-seed 42\n"
        "tollwut \\-\\-initial belt.png \\-\\-cell 4\n"
        ".fi\n.RE\n"},
-      {"SEE ALSO", "\\fBtollwut-batch\\fR(1), \\fBtollwut-stats\\fR(1)\n"}}},
+      {"SEE ALSO", "\\fBtollwut\\-batch\\fR(1), \\fBtollwut\\-stats\\fR(1)\n"}}},
 
     {"tollwut-batch",
      "run the rabies model without a window: runs, ensembles, pictures",
@@ -119,7 +120,7 @@ const std::vector<Programm> programme = {
      optionen::laeuferoptionen,
      nullptr,
      ".PP\n"
-     "\\fBtollwut-batch\\fR runs the window's model with nobody touching it, exactly\n"
+     "\\fBtollwut\\-batch\\fR runs the window's model with nobody touching it, exactly\n"
      "and fast, and writes one CSV row for the start and one after each step to\n"
      "standard output:\n"
      ".PP\n.RS 4\n.nf\n"
@@ -204,7 +205,7 @@ const std::vector<Programm> programme = {
        "tollwut-batch \\-\\-seed 7 \\-\\-steps 400 \\-\\-every 4 \\e\n"
        "    \\-\\-animation front.gif \\-\\-plot course.svg > run.csv\n"
        ".fi\n.RE\n"},
-      {"SEE ALSO", "\\fBtollwut\\fR(1), \\fBtollwut-stats\\fR(1), \\fBparallel\\fR(1)\n"}}},
+      {"SEE ALSO", "\\fBtollwut\\fR(1), \\fBtollwut\\-stats\\fR(1), \\fBparallel\\fR(1)\n"}}},
 
     {"tollwut-stats",
      "statistics over runs of the rabies model made anywhere",
@@ -212,10 +213,10 @@ const std::vector<Programm> programme = {
      optionen::statistikoptionen,
      "csv",
      ".PP\n"
-     "\\fBtollwut-stats\\fR reads runs in the CSV format of \\fBtollwut-batch\\fR,\n"
+     "\\fBtollwut\\-stats\\fR reads runs in the CSV format of \\fBtollwut\\-batch\\fR,\n"
      "one file a run (made by GNU parallel, a cluster's job array or\n"
      "\\fB\\-\\-runs\\-dir\\fR), and writes the per-step statistics over them to\n"
-     "standard output, exactly as \\fBtollwut-batch \\-\\-replicates\\fR gives them\n"
+     "standard output, exactly as \\fBtollwut\\-batch \\-\\-replicates\\fR gives them\n"
      "for the same runs.\n"
      "Runs may differ in length: \\fIruns\\fR counts those that reach the step, and\n"
      "the summary's seed column holds the file name.\n"
@@ -236,7 +237,7 @@ const std::vector<Programm> programme = {
        "tollwut-stats runs/*.csv \\-\\-summary summary.csv > stats.csv\n"
        "tollwut-stats runs/*.csv \\-\\-plot ensemble.png\n"
        ".fi\n.RE\n"},
-      {"SEE ALSO", "\\fBtollwut\\fR(1), \\fBtollwut-batch\\fR(1), \\fBparallel\\fR(1)\n"}}},
+      {"SEE ALSO", "\\fBtollwut\\fR(1), \\fBtollwut\\-batch\\fR(1), \\fBparallel\\fR(1)\n"}}},
 };
 
 // Plain text into roff: backslashes kept, dashes of option-like words made
