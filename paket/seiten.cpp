@@ -37,7 +37,7 @@ struct Programm
 };
 
 // The model in a paragraph, for every page. In the prose, the dashes of
-// program and option names are minus signs (\\-): a line never breaks there.
+// program and option names are minus signs (\-): a line never breaks there.
 constexpr const char *modell =
     ".PP\n"
     "A landscape of fox territories, each healthy (green), infected (yellow) or\n"
@@ -97,7 +97,9 @@ const std::vector<Programm> programme = {
      "Without \\fB\\-\\-seed\\fR the seed number is the calendar second of the\n"
      "start; a state loaded brings its own generator and seed number.\n"
      "Qt's own options (\\fB\\-platform\\fR, \\fB\\-display\\fR, ...) go on to Qt.\n",
-     {{"EXIT STATUS", ".TP\n0\ndone: the window closed, or the help or version shown\n.TP\n2\na bad command line or input file\n"},
+     {{"EXIT STATUS",
+       ".TP\n0\ndone: the window closed, or the help or version shown\n"
+       ".TP\n2\na bad command line or input file\n"},
       {"ENVIRONMENT",
        ".TP\n\\fBDISPLAY\\fR, \\fBWAYLAND_DISPLAY\\fR, \\fBQT_QPA_PLATFORM\\fR\n"
        "where the window appears, as for every Qt program\n"},
@@ -277,7 +279,8 @@ std::string gross(std::string s)
 std::string handbuchseite(const Programm &p, const std::string &datum)
 {
     std::string s = ".\\\" Made from the option table at build time; edit paket/seiten.cpp instead.\n";
-    s += ".TH " + roff(gross(p.name)) + " 1 \"" + datum + "\" \"tollwut " TOLLWUT_VERSION "\" \"User Commands\"\n";
+    s += ".TH " + roff(gross(p.name)) + " 1 \"" + datum + "\" \"tollwut " TOLLWUT_VERSION
+         "\" \"User Commands\"\n";
     // Ragged right and no hyphenation: option names stay whole.
     s += ".ad l\n.nh\n";
     s += ".SH NAME\n" + roff(p.name) + " \\- " + p.kurz + "\n";
@@ -369,7 +372,8 @@ std::string vervollstaendigung(const Programm &p)
         s += "    " + optionenAnbieten;
     } else {
         s += "    if [[ $cur == -* ]]; then\n        " + optionenAnbieten + "        return\n    fi\n";
-        s += *p.operanden ? "    _filedir '@(" + std::string(p.operanden) + ")'\n" : std::string("    _filedir\n");
+        s += *p.operanden ? "    _filedir '@(" + std::string(p.operanden) + ")'\n"
+                          : std::string("    _filedir\n");
     }
     s += "} &&\n    complete -F " + funktion + " " + p.name + "\n";
     return s;
