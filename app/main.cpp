@@ -1,5 +1,6 @@
 #include "fensterstart.h"
 #include "hauptfenster.h"
+#include "matrix.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -32,10 +33,15 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tollwut.svg")));
     // Lets a Wayland desktop find the menu entry, and with it the icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tollwut"));
-    Hauptfenster fenster(nullptr, nullptr);
-    fenster.starten(start);
-    std::fprintf(stderr, "seed %ld\n", static_cast<long>(fenster.saatzahl()));
-    fenster.setWindowTitle(QStringLiteral("Korvan - Tollwutmodell - Version 1.5 - pmx05"));
-    fenster.show();
-    return anwendung.exec();
+    try {
+        Hauptfenster fenster(nullptr, nullptr);
+        fenster.starten(start);
+        std::fprintf(stderr, "seed %ld\n", static_cast<long>(fenster.saatzahl()));
+        fenster.setWindowTitle(QStringLiteral("Korvan - Tollwutmodell - Version 1.5 - pmx05"));
+        fenster.show();
+        return anwendung.exec();
+    } catch (const Matrixfehler &f) {
+        // Grids the memory cannot hold: the model's own three lines.
+        laufzeitfehler(f.what());
+    }
 }

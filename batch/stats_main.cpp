@@ -21,11 +21,7 @@
 
 namespace {
 
-int fehler(int status, const std::string &text)
-{
-    std::fprintf(stderr, "tollwut-stats: %s\n", text.c_str());
-    return status;
-}
+using auswertung::fehler;
 
 std::string hilfetext()
 {
@@ -80,6 +76,7 @@ std::string saatbereich(const std::vector<std::string> &dateien)
 
 int main(int argc, char **argv)
 {
+    auswertung::programm = "tollwut-stats";
     std::signal(SIGPIPE, SIG_IGN);
     const optionen::Ergebnis e =
         optionen::lesen(optionen::statistikoptionen(), std::vector<std::string>(argv + 1, argv + argc), optionen::Rest::dateien);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modellparameter.h"
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,10 @@ std::string hilfezeilen(const std::vector<std::string> &erlaubt);
 // An option's help in one line, with its range and default as --help shows
 // them: "grid rows (1..4000, default 100)". For the manual pages too.
 std::string hilfe(const Option &o);
+
+// The model's parameters and extent as given by the options of a parsed
+// command line (--p, --long-range/--no-long-range, --walk, --columns, ...).
+Parametereingabe parameterLesen(const Ergebnis &e);
 
 // The table entry of an option (nullptr if there is none).
 const Option *finden(const std::string &name);

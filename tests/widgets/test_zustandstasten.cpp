@@ -89,7 +89,7 @@ void TestZustandstasten::tasteImDurchgang()
     });
     w.findChild<QAbstractButton *>("los")->click();
     QVERIFY(schritt > 0);
-    QVERIFY(!f->modell().laeuft);
+    QVERIFY(!f->laeuft());
 
     if (taste == Qt::Key_S) {
         // What a run from the same start, never interrupted, holds at the
