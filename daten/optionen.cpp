@@ -1,5 +1,6 @@
 #include "optionen.h"
 
+#include "bilddatei.h"
 #include "modellparameter.h"
 
 #include <algorithm>
