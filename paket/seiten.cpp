@@ -359,7 +359,10 @@ std::string vervollstaendigung(const Programm &p)
                                            "            return\n            ;;\n";
 
     std::string s = "# bash completion for " + std::string(p.name) +
-                    "; made from the option table at build time.\n\n" + funktion +
+                    "; made from the option table at build time.\n"
+                    "# _init_completion sets words and cword; compgen's words hold no blanks.\n"
+                    "# shellcheck shell=bash disable=SC2034,SC2207\n\n" +
+                    funktion +
                     "()\n{\n"
                     "    local cur prev words cword split\n"
                     "    _init_completion -s || return\n\n"
