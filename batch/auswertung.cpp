@@ -58,14 +58,7 @@ bool statistikSchreiben(std::FILE *aus, const statistik::Ensemble &ensemble)
     return std::fflush(aus) == 0 && gut;
 }
 
-bool textSchreiben(const std::string &pfad, const std::string &text)
-{
-    std::FILE *aus = std::fopen(pfad.c_str(), "wb");
-    if (!aus)
-        return false;
-    const bool gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
-    return std::fclose(aus) == 0 && gut;
-}
+bool textSchreiben(const std::string &pfad, const std::string &text) { return textDateiSchreiben(pfad, text); }
 
 std::string plotformatPruefen(const Ausgabedatei &plot)
 {

@@ -158,7 +158,7 @@ private:
 } // namespace
 
 int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfangZeiger, Einzelausgaben &aus,
-               const QByteArray &bildformat, const std::atomic<int> &signal)
+               const QByteArray &bildformat, const std::atomic<int> &signal, std::FILE *zeilenziel)
 {
     const Anfang &anfang = *anfangZeiger;
     const auto beginn = std::chrono::steady_clock::now();
@@ -191,7 +191,7 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
     const std::int64_t gebiete = static_cast<std::int64_t>(m.spalten) * m.zeilen;
 
     Lauf lauf(m);
-    Zeilenschreiber zeilen(stdout, gebiete, true);
+    Zeilenschreiber zeilen(zeilenziel, gebiete, true);
     lauf.beobachten(zeilen);
 
     std::optional<bilder::Verlaufssammler> verlauf;

@@ -101,17 +101,12 @@ int laufen(int argc, char **argv)
         return fehler(2, f);
     const auto anfangZeiger = std::make_shared<const Anfang>(anfang.wert);
 
-    Ausgabedatei *const alle[] = {&aus.gitter, &aus.bild, &aus.zustand, &aus.protokoll,
-                                  &aus.zusammenfassung, &aus.plot, &aus.animation};
-    for (Ausgabedatei *d : alle)
-        if (d->gesetzt())
-            if (const std::string f = d->pruefen(); !f.empty())
-                return fehler(1, f);
-    // Two spellings of one file would have one output overwrite the other.
-    for (Ausgabedatei *x : alle)
-        for (Ausgabedatei *y : alle)
-            if (x < y && x->gleich(*y))
-                return fehler(2, y->option() + ": the same file as " + x->option());
+    int status = 0;
+    if (const std::string f = ausgabenPruefen({&aus.gitter, &aus.bild, &aus.zustand, &aus.protokoll,
+                                               &aus.zusammenfassung, &aus.plot, &aus.animation},
+                                              status);
+        !f.empty())
+        return fehler(status, f);
 
     std::signal(SIGINT, signalBehandeln);
     std::signal(SIGTERM, signalBehandeln);

@@ -95,12 +95,9 @@ int main(int argc, char **argv)
     Ausgabedatei plot("--plot", e.text("--plot"));
     if (std::string f = auswertung::plotformatPruefen(plot); !f.empty())
         return fehler(2, f);
-    for (Ausgabedatei *a : {&zusammenfassung, &plot})
-        if (a->gesetzt())
-            if (std::string f = a->pruefen(); !f.empty())
-                return fehler(1, f);
-    if (zusammenfassung.gleich(plot))
-        return fehler(2, "--plot: the same file as --summary");
+    int status = 0;
+    if (std::string f = ausgabenPruefen({&zusammenfassung, &plot}, status); !f.empty())
+        return fehler(status, f);
 
     std::size_t laenge = 0;
     for (const std::string &datei : e.uebrige) {
@@ -137,8 +134,7 @@ int main(int argc, char **argv)
     }
 
     if (!auswertung::statistikSchreiben(stdout, *ensemble))
-        return fehler(1, std::string("standard output: ") + std::strerror(errno));
-    int status = 0;
+        return auswertung::ausgabefehler(errno);
     if (zusammenfassung.gesetzt())
         if (std::string f = zusammenfassung.schreiben([&](const std::string &pfad) {
                 return auswertung::textSchreiben(pfad, zeilen);

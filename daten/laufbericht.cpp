@@ -13,10 +13,7 @@ QJsonObject gemeinsam(const std::string &programm, const std::string &version, s
                       std::uint64_t schritte, const std::string &start, int spalten, int zeilen,
                       const Modellparameter &p, const QDateTime &begonnen, double sekunden)
 {
-    QJsonArray wanderung;
-    for (const int w : p.wanderung)
-        wanderung.append(w);
-    return QJsonObject{
+    QJsonObject o{
         {"program", QString::fromStdString(programm)},
         {"version", QString::fromStdString(version)},
         {"seed", static_cast<qint64>(saat)},
@@ -24,19 +21,21 @@ QJsonObject gemeinsam(const std::string &programm, const std::string &version, s
         {"start", QString::fromStdString(start)},
         {"columns", spalten},
         {"rows", zeilen},
-        {"p", p.p},
-        {"q", p.q},
-        {"b", p.b},
-        {"mig", p.mig},
-        {"maxdist", p.maxdist},
-        {"period", p.periode},
-        {"long_range", p.fern},
-        {"way", p.weg},
-        {"periodic", p.periodisch},
-        {"walk", wanderung},
-        {"started", begonnen.toUTC().toString(Qt::ISODate)},
-        {"seconds", sekunden},
     };
+    // Every parameter by its key, the walk's seven as one list.
+    QJsonArray wanderung;
+    for (const Parameterfeld &f : parameterfelder()) {
+        if (parameter::istWanderwert(*f.parameter))
+            wanderung.append(f.lesen(p));
+        else if (parameter::istSchalter(*f.parameter))
+            o.insert(f.parameter->schluessel, f.lesen(p) != 0);
+        else
+            o.insert(f.parameter->schluessel, f.lesen(p));
+    }
+    o.insert("walk", wanderung);
+    o.insert("started", begonnen.toUTC().toString(Qt::ISODate));
+    o.insert("seconds", sekunden);
+    return o;
 }
 
 std::string text(const QJsonObject &o)

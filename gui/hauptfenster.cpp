@@ -17,7 +17,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include <fstream>
 #include <utility>
 
 namespace {
@@ -134,15 +133,17 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     connect(f, &Fuchsflaeche::anteilinfizierter, verlauf, &Zeitverlauf::getinfected);
     connect(f, &Fuchsflaeche::schrittzahlsenden, verlauf, &Zeitverlauf::getstep);
 
-    voreinstellen(anstecken, 400, 10, "P*1000 = ");
-    voreinstellen(sterben, 800, 10, "B*1000 =   ");
-    voreinstellen(genesen, 150, 10, "Q*1000 =   ");
-    voreinstellen(mig, 8, 1, "Number migr. foxes = ");
-    voreinstellen(maxdist, 60, 1, "Max. Mig.dist. = ");
+    // The defaults of every program, through the same slots as a user's
+    // changes, P, B and Q in this order.
+    voreinstellen(anstecken, parameter::p.vorgabe, 10, "P*1000 = ");
+    voreinstellen(sterben, parameter::b.vorgabe, 10, "B*1000 =   ");
+    voreinstellen(genesen, parameter::q.vorgabe, 10, "Q*1000 =   ");
+    voreinstellen(mig, parameter::mig.vorgabe, 1, "Number migr. foxes = ");
+    voreinstellen(maxdist, parameter::maxdist.vorgabe, 1, "Max. Mig.dist. = ");
     wander->setPrefix(QStringLiteral("Migr. freq. = "));
-    wander->setValue(6);
-    fern->setChecked(true);
-    fern2->setChecked(true);
+    wander->setValue(parameter::periode.vorgabe);
+    fern->setChecked(parameter::fern.vorgabe != 0);
+    fern2->setChecked(parameter::weg.vorgabe != 0);
     visu->setChecked(true);
     zeit->setChecked(false);
 
@@ -229,12 +230,8 @@ QString Hauptfenster::zustandSpeichern(const QString &pfad)
     Ausgabedatei datei("Save state", pfad.toStdString());
     std::string fehler = datei.pruefen();
     if (fehler.empty())
-        fehler = datei.schreiben([&z](const std::string &arbeitspfad) {
-            std::ofstream aus(arbeitspfad, std::ios::binary | std::ios::trunc);
-            aus << zustandText(z.wert);
-            aus.close();
-            return !aus.fail();
-        });
+        fehler = datei.schreiben(
+            [&z](const std::string &arbeitspfad) { return textDateiSchreiben(arbeitspfad, zustandText(z.wert)); });
     return QString::fromStdString(fehler);
 }
 

@@ -184,3 +184,29 @@ std::string ordnerVorbereiten(const std::string &option, const std::string &pfad
         return option + ": folder '" + pfad + "' is not writable";
     return {};
 }
+
+bool textDateiSchreiben(const std::string &pfad, const std::string &text)
+{
+    std::FILE *aus = std::fopen(pfad.c_str(), "wb");
+    if (!aus)
+        return false;
+    const bool gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
+    return std::fclose(aus) == 0 && gut;
+}
+
+std::string ausgabenPruefen(const std::vector<Ausgabedatei *> &ausgaben, int &status)
+{
+    status = 1;
+    for (Ausgabedatei *d : ausgaben)
+        if (d->gesetzt())
+            if (std::string f = d->pruefen(); !f.empty())
+                return f;
+    // Two spellings of one file would have one output overwrite the other.
+    status = 2;
+    for (std::size_t i = 0; i < ausgaben.size(); ++i)
+        for (std::size_t j = i + 1; j < ausgaben.size(); ++j)
+            if (ausgaben[i]->gleich(*ausgaben[j]))
+                return ausgaben[j]->option() + ": the same file as " + ausgaben[i]->option();
+    status = 0;
+    return {};
+}

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // One output file of a program. It is checked before any work starts, so
 // that a long run is not lost to a typo, and a regular file is replaced
@@ -52,3 +53,12 @@ std::string ordnerVorbereiten(const std::string &option, const std::string &pfad
 // Temporary files in the making, so that a signal that ends the program
 // can remove them (async-signal-safe: unlink only).
 void temporaereDateienEntfernen();
+
+// Writes text to the file at pfad (a temporary file of Ausgabedatei, or a
+// device); false when it fails.
+bool textDateiSchreiben(const std::string &pfad, const std::string &text);
+
+// Checks every output that is set (pruefen) and that no two name the same
+// file. Empty when all can be written; else the message, and in status 1
+// (an output that cannot be written) or 2 (two options naming one file).
+std::string ausgabenPruefen(const std::vector<Ausgabedatei *> &ausgaben, int &status);

@@ -10,10 +10,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgif-dev libbenchmark-dev)
 
 # A real X server and the tools that drive and photograph a window; clang
-# with its libFuzzer runtime for the fuzz targets (scripts/fuzz); what makes,
-# checks and uses the Debian package, its manual pages and completions.
+# with its libFuzzer runtime for the fuzz targets (scripts/fuzz); SLURM and
+# munge for a one-node cluster (scripts/slurm-cluster); what makes, checks
+# and uses the Debian package, its manual pages and completions.
 TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3 clang libclang-rt-14-dev
-               dpkg-dev lintian desktop-file-utils bash-completion groff man-db)
+               slurm-wlm munge dpkg-dev lintian desktop-file-utils bash-completion groff man-db)
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
