@@ -1,5 +1,6 @@
 #include "optionen.h"
 
+#include "bilddatei.h"
 #include "modellparameter.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ const Option tabelle[] = {
     {"--image", Art::ausgabe, "FILE",
      "write the final grid as an image; the format from the suffix (png, bmp,\n"
      "jpg, ppm, ...; PNG without one)",
-     ""},
+     "", 0, 0, 0, ',', nullptr, bildgrenzen::schreibformate},
     {"--save-state", Art::ausgabe, "FILE", "write the complete state after the run", ""},
     {"--checkpoint-every", Art::zahl, "N", "with --save-state, also write it every N steps", "", 1,
      4294967295LL},
@@ -85,10 +86,10 @@ const Option tabelle[] = {
     {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
     {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
-    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", ""},
+    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", "", 0, 0, 0, ',', nullptr, "png|svg"},
     {"--plot-size", Art::liste, "WxH", "size of the plot in pixels, each 300..8000", "1200x600", 300, 8000,
      2, 'x'},
-    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", ""},
+    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", "", 0, 0, 0, ',', nullptr, "gif"},
     {"--every", Art::zahl, "K", "one animation frame every K steps", "1", 1, 1000000},
     {"--fps", Art::zahl, "F", "animation frames per second", "20", 1, 50},
     {"--help", Art::schalter, "", "show this text and end", ""},
@@ -356,6 +357,22 @@ std::vector<long long> vorgabe(const std::string &name)
     return werte;
 }
 
+std::string hilfe(const Option &o)
+{
+    std::string worte = o.hilfe;
+    for (char &c : worte)
+        if (c == '\n')
+            c = ' ';
+    std::string zusatz;
+    if (o.art == Art::zahl)
+        zusatz = std::to_string(o.min) + ".." + std::to_string(o.max);
+    if (*o.vorgabe)
+        zusatz += std::string(zusatz.empty() ? "" : ", ") + "default " + o.vorgabe;
+    if (!zusatz.empty())
+        worte += " (" + zusatz + ")";
+    return worte;
+}
+
 std::string hilfezeilen(const std::vector<std::string> &erlaubt)
 {
     constexpr std::size_t spalte = 24;
@@ -368,19 +385,12 @@ std::string hilfezeilen(const std::vector<std::string> &erlaubt)
         std::string kopf = std::string("  ") + o->name;
         if (o->art != Art::schalter)
             kopf += std::string(" ") + o->wert;
-        std::string worte = o->hilfe;
-        std::string zusatz;
-        if (o->art == Art::zahl)
-            zusatz = std::to_string(o->min) + ".." + std::to_string(o->max);
-        if (*o->vorgabe)
-            zusatz += std::string(zusatz.empty() ? "" : ", ") + "default " + o->vorgabe;
-        if (!zusatz.empty())
-            worte += " (" + zusatz + ")";
+        const std::string worte = hilfe(*o);
         // Words wrapped to 80 columns; long heads get the help on the next line.
         text += kopf.size() + 2 <= spalte ? kopf + std::string(spalte - kopf.size(), ' ') : kopf + "\n" + einzug;
         std::size_t zeile = 0;
         for (std::size_t anfang = 0; anfang < worte.size();) {
-            std::size_t ende = worte.find_first_of(" \n", anfang);
+            std::size_t ende = worte.find(' ', anfang);
             if (ende == std::string::npos)
                 ende = worte.size();
             const std::string wort = worte.substr(anfang, ende - anfang);

@@ -32,6 +32,9 @@ struct Option
     int anzahl = 0;      // liste: how many numbers
     char trenner = ',';  // liste: between them
     const char *woerter = nullptr; // wort: the words, separated by '|'
+    // eingabe, ausgabe: the suffixes a shell's completion offers, separated
+    // by '|'; nullptr for any file.
+    const char *endungen = nullptr;
 };
 
 // What a program does with arguments that are not options.
@@ -70,6 +73,10 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
 
 // The option lines of a help text for the options named in erlaubt, in that order.
 std::string hilfezeilen(const std::vector<std::string> &erlaubt);
+
+// An option's help in one line, with its range and default as --help shows
+// them: "grid rows (1..4000, default 100)". For the manual pages too.
+std::string hilfe(const Option &o);
 
 // The model's parameters and extent as given by the options of a parsed
 // command line (--p, --long-range/--no-long-range, --walk, --columns, ...).
