@@ -1,6 +1,6 @@
 #include "optionen.h"
 
-#include "bilddatei.h"
+#include "bildgrenzen.h"
 #include "modellparameter.h"
 
 #include <algorithm>
