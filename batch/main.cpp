@@ -43,7 +43,8 @@ int ausgabefehler() { return fehler(1, std::string("standard output: ") + std::s
 
 void korrekturMelden(char was, int wert)
 {
-    std::fprintf(stderr, "tollwut-batch: %c corrected to %d: B + Q must stay below 1000 per mille\n", was, wert);
+    std::fprintf(stderr, "tollwut-batch: %c corrected to %d: B + Q reached 1000 per mille, so %c takes what %c leaves, truncated\n",
+                 was, wert, was, was == 'B' ? 'Q' : 'B');
 }
 
 // A seed number from the system's entropy, 1 .. 2^31 - 2: runs started in
@@ -129,11 +130,6 @@ int einzellauf(const Laufoptionen &o, const Anfang &anfang, Einzelausgaben &aus,
     std::fprintf(stderr, "seed %lld\n", static_cast<long long>(saat));
     std::unique_ptr<Fuchsmodell> modell = modellAufsetzen(o, anfang, saat, false, korrekturMelden);
     Fuchsmodell &m = *modell;
-
-    // Checked against the parameters as they will run, before any step.
-    if (aus.zustand.gesetzt())
-        if (const Ergebnis<Modellzustand> z = zustandVon(m, static_cast<std::int32_t>(saat)); !z.gut())
-            return fehler(2, "--save-state: " + z.fehler);
 
     // The picture is made before the run, so that a lack of memory shows
     // before a long run rather than after it.

@@ -32,8 +32,9 @@ const Option tabelle[] = {
     {"--q", Art::zahl, "N", "recovery Q per step of an infected territory, in per mille", "150", bereiche::promille.kleinster,
      bereiche::promille.groesster},
     {"--b", Art::zahl, "N",
-     "death B per step of an infected territory, in per mille; B and Q are\n"
-     "corrected so that B + Q stays below 1000, as in the window",
+     "death B per step of an infected territory, in per mille; a B or Q that\n"
+     "makes B + Q reach 1000 becomes what the other leaves (truncated), as in\n"
+     "the window",
      "800", bereiche::promille.kleinster, bereiche::promille.groesster},
     {"--mig", Art::zahl, "N", "migrating foxes per territory and pass", "8", bereiche::mig.kleinster,
      bereiche::mig.groesster},

@@ -76,9 +76,9 @@ std::string parameterPruefen(const Modellparameter &m)
 {
     if (std::string f = bereichPruefen(m); !f.empty())
         return f;
-    if (m.b + m.q >= 1000)
+    if (m.b + m.q > 1000)
         return "b " + std::to_string(m.b) + " with q " + std::to_string(m.q) + " makes " +
-               std::to_string(m.b + m.q) + " per mille, expected less than 1000";
+               std::to_string(m.b + m.q) + " per mille, expected at most 1000";
     return {};
 }
 

@@ -45,15 +45,15 @@ struct Modellparameter {
     bool operator!=(const Modellparameter &o) const { return !(*this == o); }
 };
 
-// Empty when every value lies in its option's range and B + Q stays below
-// 1000 per mille, as a state file requires; else says which value is wrong.
+// Empty when every value lies in its option's range and B + Q is at most
+// 1000 per mille (an infected territory that always dies or recovers), as a
+// state file requires; else says which value is wrong.
 std::string parameterPruefen(const Modellparameter &m);
 
 // The model's parameters; a message when a probability is not exactly
 // v * 0.001 for a whole v, or a value lies outside its option's range (the
 // setters and the window's spin boxes produce neither). B + Q is not
-// checked here: the setters let B 1000 with Q 0 through, and a run record
-// must still describe such a run.
+// checked here: a run record describes whatever the model holds.
 Ergebnis<Modellparameter> parameterVon(const Fuchsmodell &m);
 
 // Stores the values as they are: the doubles as v * 0.001, bypassing the

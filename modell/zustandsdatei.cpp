@@ -312,10 +312,10 @@ E zustandAusText(std::string_view text, const std::string &name)
         if (!k.zahl("seed", bereiche::saatzahl, z.saatzahl) || !k.zahl("p", bereiche::promille, p.p) ||
             !k.zahl("q", bereiche::promille, p.q) || !k.zahl("b", bereiche::promille, p.b))
             return misslungen();
-        if (p.b + p.q >= 1000)
+        if (p.b + p.q > 1000)
             return E::misslungen(l.fehler("b " + std::to_string(p.b) + " with q " + std::to_string(p.q) +
                                           " makes " + std::to_string(p.b + p.q) +
-                                          " per mille, expected less than 1000"));
+                                          " per mille, expected at most 1000"));
         long long wanderung[7], tabelle[32];
         if (!k.zahl("mig", bereiche::mig, p.mig) || !k.zahl("maxdist", bereiche::maxdist, p.maxdist) ||
             !k.zahl("period", bereiche::periode, p.periode) || !k.zahl("long_range", ja_nein, p.fern) ||

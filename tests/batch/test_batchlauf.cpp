@@ -197,18 +197,18 @@ private slots:
         f.saat = 12345, f.spalten = 20, f.zeilen = 6, f.fern = false, f.weg = false, f.p = 1000;
         QTest::newRow("no long range, no way") << f;
         Modelllauf k = l;
-        const QByteArray grund = ": B + Q must stay below 1000 per mille\n";
+        const QByteArray grundQ = ": B + Q reached 1000 per mille, so Q takes what B leaves, truncated\n";
         k.saat = 2147483646, k.b = 800, k.q = 250, k.periode = 4;
-        k.warnung = "tollwut-batch: Q corrected to 199" + grund; // (1 - 0.8) * 1000 truncated
+        k.warnung = "tollwut-batch: Q corrected to 199" + grundQ; // (1 - 0.8) * 1000 truncated
         QTest::newRow("Q corrected against B") << k;
         Modelllauf k2 = l;
         // B meets Q still 0 and keeps its 1000 (no change, nothing said).
         k2.saat = 1, k2.b = 1000, k2.q = 500, k2.p = 0;
-        k2.warnung = "tollwut-batch: Q corrected to 0" + grund;
+        k2.warnung = "tollwut-batch: Q corrected to 0" + grundQ;
         QTest::newRow("B 1000 leaves no Q") << k2;
         Modelllauf k3 = l;
         k3.b = 900; // the default Q 150 is corrected too
-        k3.warnung = "tollwut-batch: Q corrected to 99" + grund;
+        k3.warnung = "tollwut-batch: Q corrected to 99" + grundQ;
         QTest::newRow("B 900 corrects the default Q") << k3;
         Modelllauf w = l;
         w.saat = 31337, w.wanderung = {300, 600, 100, 400, 300, 100, 300}, w.periode = 3, w.maxdist = 10;

@@ -123,6 +123,33 @@ private slots:
         QCOMPARE(dateiLesen(pfad("n2")), dateiLesen(pfad("n")));
     }
 
+    // B + Q of exactly 1000 (an infected territory always dies or recovers)
+    // is a model the setters make, so its state is saved and continued.
+    void summeTausend_data()
+    {
+        QTest::addColumn<QStringList>("werte");
+        QTest::addColumn<QByteArray>("felder");
+        // B 850 meets the fresh Q 0; the default Q 150 is then cut to
+        // (1 - 0.85) * 1000, 150 again.
+        QTest::newRow("B 850 beside the default Q") << QStringList{"--b", "850"} << QByteArray("\nq 150\nb 850\n");
+        QTest::newRow("B 1000, Q 0") << QStringList{"--b", "1000", "--q", "0"} << QByteArray("\nq 0\nb 1000\n");
+    }
+    void summeTausend()
+    {
+        QFETCH(QStringList, werte);
+        QFETCH(QByteArray, felder);
+        QTemporaryDir tmp;
+        const QString s = tmp.filePath("s");
+        const QStringList lauf = QStringList{"--seed", "6", "--columns", "12", "--rows", "5", "--period", "2"} + werte;
+        const Prozessergebnis erst = batch(lauf + QStringList{"--steps", "3", "--save-state", s});
+        QCOMPARE(erst.status, 0);
+        QVERIFY2(dateiLesen(s).contains(felder), dateiLesen(s).constData());
+        const Prozessergebnis dann = batch({"--load-state", s, "--steps", "4"});
+        const Prozessergebnis ganz = batch(lauf + QStringList{"--steps", "7"});
+        QCOMPARE(dann.status, 0);
+        QCOMPARE(zeilenAb(dann.aus, 0), zeilenAb(ganz.aus, 3));
+    }
+
     // A start grid equal to the infected line runs exactly as --start line.
     void anfangWieMuster()
     {
@@ -158,7 +185,7 @@ private slots:
                  json.constData());
         // Q on top of B 900 is corrected against the loaded B, and said so.
         e = batch({"--load-state", s, "--steps", "0", "--q", "200"});
-        QCOMPARE(e.fehler, QByteArray("seed 4\ntollwut-batch: Q corrected to 99: B + Q must stay below 1000 per mille\n"));
+        QCOMPARE(e.fehler, QByteArray("seed 4\ntollwut-batch: Q corrected to 99: B + Q reached 1000 per mille, so Q takes what B leaves, truncated\n"));
     }
 
     // Refused before anything is written: status 2, a message naming the
@@ -180,7 +207,7 @@ private slots:
         QTest::newRow("state: good") << zustand << QStringList{"--load-state"} << "";
         QTest::newRow("state: other version") << QByteArray(zustand).replace("state 1", "state 2")
                                               << QStringList{"--load-state"} << "line 1";
-        QTest::newRow("state: B + Q 1000") << QByteArray(zustand).replace("q 150", "q 200")
+        QTest::newRow("state: B + Q 1001") << QByteArray(zustand).replace("q 150", "q 201")
                                            << QStringList{"--load-state"} << "line 9";
         QTest::newRow("state: field missing") << QByteArray(zustand).replace("mig 8\n", "")
                                               << QStringList{"--load-state"} << "line 10";

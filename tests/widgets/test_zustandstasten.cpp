@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,7 @@ private slots:
     void tasteImDurchgang();
     void ladenVerweigert_data();
     void ladenVerweigert();
+    void summeTausend();
 };
 
 void TestZustandstasten::initTestCase()
@@ -143,6 +145,21 @@ void TestZustandstasten::ladenVerweigert()
     QTRY_VERIFY2_WITH_TIMEOUT(meldung.contains(teil), qPrintable(meldung), 10000);
     QVERIFY(zustandVonFenster(w) == vorher);
     QCOMPARE(w.findChild<QLabel *>("schritt")->text(), QStringLiteral("0"));
+}
+
+// B 850 typed beside the default Q 150: the sum of 1000 is a model the
+// window runs, so its state is saved as it is.
+void TestZustandstasten::summeTausend()
+{
+    Hauptfenster w;
+    auto *sterben = w.findChild<QSpinBox *>("sterben");
+    sterben->setValue(850);
+    QCOMPARE(sterben->value(), 850);
+    QCOMPARE(w.zustandSpeichern(pfad("tausend.state")), QString());
+    const Ergebnis<Modellzustand> z = zustandsdateiLesen(pfad("tausend.state").toStdString());
+    QVERIFY2(z.gut(), z.fehler.c_str());
+    QCOMPARE(z.wert.parameter.b, 850);
+    QCOMPARE(z.wert.parameter.q, 150);
 }
 
 QTEST_MAIN(TestZustandstasten)
