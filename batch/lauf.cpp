@@ -127,6 +127,18 @@ std::unique_ptr<Fuchsmodell> modellAufsetzen(const Laufoptionen &o, const Anfang
     return m;
 }
 
+bilder::Laufangaben laufangaben(const Anfang &a, const Fuchsmodell &m)
+{
+    bilder::Laufangaben l = bilder::laufangabenVon(m);
+    if (a.art == Anfang::Art::zustand)
+        l.geschichte = bilder::Geschichte{a.zustand.saatzahl, a.zustand.schrittzahl};
+    else if (a.art == Anfang::Art::gitter)
+        l.startdatei = a.name;
+    else
+        l.gesund = !a.linie;
+    return l;
+}
+
 bool zeileSchreiben(std::FILE *aus, const Fuchsmodell &m, const Fuchsmodell::Zaehlung &z)
 {
     return std::fprintf(aus, "%u,%d,%d,%d,%g\n", m.schrittzahl, z.gesund, z.infiziert, z.tot,

@@ -4,6 +4,7 @@
 #include "bilddatei.h"
 #include "gitterdatei.h"
 #include "laufoptionen.h"
+#include "titel.h"
 #include "zustandsdatei.h"
 
 #include <atomic>
@@ -43,6 +44,9 @@ using Korrekturmelder = std::function<void(char was, int wert)>;
 // B, Q in the window's order, so that a correction acts as there.
 std::unique_ptr<Fuchsmodell> modellAufsetzen(const Laufoptionen &o, const Anfang &a, std::int64_t saatzahl,
                                              bool neuerGenerator, const Korrekturmelder &melden);
+
+// What a plot's title says of the runs from this start on model m.
+bilder::Laufangaben laufangaben(const Anfang &a, const Fuchsmodell &m);
 
 // One CSV row of a run, of the model's counts z: step,healthy,infected,dead,infected_percent.
 bool zeileSchreiben(std::FILE *aus, const Fuchsmodell &m, const Fuchsmodell::Zaehlung &z);

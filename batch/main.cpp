@@ -11,6 +11,7 @@
 #include "fuchsmodell.h"
 #include "gifanimation.h"
 #include "lauf.h"
+#include "titel.h"
 #include "laufbericht.h"
 #include "laufoptionen.h"
 #include "laufzusammenfassung.h"
@@ -71,46 +72,6 @@ extern "C" void signalBehandeln(int nummer)
     temporaereDateienEntfernen();
     std::signal(nummer, SIG_DFL);
     std::raise(nummer);
-}
-
-// The plot's title: the seed and the parameters that differ from the defaults.
-std::string plottitel(std::int64_t saat, const Anfang &a, const Fuchsmodell &m)
-{
-    std::string t = "seed " + std::to_string(saat);
-    if (a.art == Anfang::Art::zustand)
-        t += " (continued from step " + std::to_string(a.zustand.schrittzahl) + ")";
-    else if (a.art == Anfang::Art::gitter)
-        t += ", start " + a.name;
-    else if (!a.linie)
-        t += ", start healthy";
-    const Ergebnis<Modellparameter> p = parameterVon(m);
-    if (!p.gut())
-        return t;
-    const Modellparameter v;
-    const auto zahl = [&t](const char *name, int wert, int vorgabe) {
-        if (wert != vorgabe)
-            t += std::string(", ") + name + " " + std::to_string(wert);
-    };
-    zahl("P", p.wert.p, v.p);
-    zahl("Q", p.wert.q, v.q);
-    zahl("B", p.wert.b, v.b);
-    zahl("mig", p.wert.mig, v.mig);
-    zahl("maxdist", p.wert.maxdist, v.maxdist);
-    zahl("period", p.wert.periode, v.periode);
-    if (p.wert.fern != v.fern)
-        t += ", no long range";
-    if (p.wert.weg != v.weg)
-        t += ", no way";
-    if (p.wert.periodisch != v.periodisch)
-        t += ", periodic";
-    if (p.wert.wanderung != v.wanderung) {
-        t += ", walk ";
-        for (std::size_t k = 0; k < 7; ++k)
-            t += (k ? "," : "") + std::to_string(p.wert.wanderung[k]);
-    }
-    if (m.spalten != 250 || m.zeilen != 100)
-        t += ", " + std::to_string(m.spalten) + " x " + std::to_string(m.zeilen);
-    return t;
 }
 
 // The outputs of a single run, checked before it starts.
@@ -253,7 +214,7 @@ int einzellauf(const Laufoptionen &o, const Anfang &anfang, Einzelausgaben &aus,
             status = fehler(1, f);
     if (verlauf) {
         const auto format = *bilder::bildformat(QString::fromStdString(aus.plot.pfad()));
-        const QString titel = QString::fromStdString(plottitel(saat, anfang, m));
+        const QString titel = QString::fromStdString(bilder::lauftitel(saat, laufangaben(anfang, m)));
         auswertung::zeichnenVorbereiten();
         if (std::string f = aus.plot.schreiben([&](const std::string &pfad) {
                 return bilder::verlaufschreiben(QString::fromStdString(pfad), format,
