@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace auswertung {
@@ -37,18 +38,32 @@ bool statistikSchreiben(std::FILE *aus, const statistik::Ensemble &ensemble)
             text.clear();
         }
     }
-    if (!text.empty())
-        gut = gut && std::fwrite(text.data(), 1, text.size(), aus) == text.size();
-    return std::fflush(aus) == 0 && gut;
+    if (gut && !text.empty())
+        gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
+    // The first failure's error stands, not what a later flush makes of it.
+    return gut && std::fflush(aus) == 0;
 }
 
-bool textSchreiben(const std::string &pfad, const std::string &text)
+bool schliessen(std::FILE *aus, bool gut)
+{
+    const int nummer = errno;
+    const bool zu = std::fclose(aus) == 0;
+    if (!gut)
+        errno = nummer;
+    return gut && zu;
+}
+
+bool datenSchreiben(const std::string &pfad, const char *daten, std::size_t laenge)
 {
     std::FILE *aus = std::fopen(pfad.c_str(), "wb");
     if (!aus)
         return false;
-    const bool gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
-    return std::fclose(aus) == 0 && gut;
+    return schliessen(aus, std::fwrite(daten, 1, laenge, aus) == laenge);
+}
+
+bool textSchreiben(const std::string &pfad, const std::string &text)
+{
+    return datenSchreiben(pfad, text.data(), text.size());
 }
 
 std::string plotformatPruefen(const Ausgabedatei &plot)

@@ -18,10 +18,16 @@ namespace auswertung {
 // machine's memory; else the message that refuses them.
 std::string speicherPruefen(std::uint64_t bedarf);
 
-// The statistics of every step, header first.
+// The statistics of every step, header first. On failure errno holds the
+// failed write's error, as for every writer here.
 bool statistikSchreiben(std::FILE *aus, const statistik::Ensemble &ensemble);
 
 bool textSchreiben(const std::string &pfad, const std::string &text);
+bool datenSchreiben(const std::string &pfad, const char *daten, std::size_t laenge);
+
+// Closes aus after writing (gut: the writes succeeded); false when a write
+// or the close failed, errno then the first failure's.
+bool schliessen(std::FILE *aus, bool gut);
 
 // Empty when the plot's name ends in .png or .svg (or no plot is asked for).
 std::string plotformatPruefen(const Ausgabedatei &plot);

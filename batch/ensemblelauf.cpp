@@ -180,8 +180,11 @@ int ensembleLaufen(const Laufoptionen &o, const Anfang &anfang, std::int64_t ers
             status = fehler(1, f);
     }
     if (plot.gesetzt()) {
-        const std::string titel = std::to_string(n) + " runs, seeds " + std::to_string(ersteSaat) + " to "
-                                  + std::to_string(replikatsaat(ersteSaat, n - 1));
+        std::vector<std::int64_t> saaten(static_cast<std::size_t>(n));
+        for (long long k = 0; k < n; ++k)
+            saaten[static_cast<std::size_t>(k)] = replikatsaat(ersteSaat, k);
+        const std::string titel =
+            bilder::ensembletitel(static_cast<std::size_t>(n), saaten, laufangaben(anfang, *probe));
         if (std::string f = auswertung::ensembleplotSchreiben(plot, ensemble, titel, o.plotbreite, o.plothoehe);
             !f.empty())
             status = fehler(1, f);

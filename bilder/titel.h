@@ -37,7 +37,19 @@ Laufangaben laufangabenVon(const Fuchsmodell &m);
 std::string einstellungen(const Laufangaben &a);
 
 // A single run: "seed 7, P 300"; a continued one "seed 7 (continued from
-// step 300), ...".
-std::string lauftitel(std::int64_t saat, const Laufangaben &a);
+// step 300), ..."; one ended early by a signal says after which step.
+std::string lauftitel(std::int64_t saat, const Laufangaben &a,
+                      std::optional<std::uint64_t> unterbrochenNach = std::nullopt);
+
+// How many runs and which seeds: "1 run, seed 5", "100 runs, seeds 1 to
+// 100", "3 runs, seeds 2147483645 ... 1 (wrapped)" when they follow each
+// other (past 2147483646 seeds go on at 1), else a few of them and "...".
+// saaten in any order, empty when the seeds are not known.
+std::string laeufeUndSaaten(std::size_t anzahl, const std::vector<std::int64_t> &saaten);
+
+// An ensemble: laeufeUndSaaten, then, where the set-up is known, the saved
+// history whose futures the runs are and einstellungen.
+std::string ensembletitel(std::size_t anzahl, const std::vector<std::int64_t> &saaten,
+                          const std::optional<Laufangaben> &a);
 
 } // namespace bilder

@@ -69,6 +69,7 @@ const Option tabelle[] = {
     {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
     {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
+    {"--output", Art::ausgabe, "FILE", "write the statistics to FILE instead of standard output", ""},
     {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", ""},
     {"--plot-size", Art::liste, "WxH", "size of the plot in pixels, each 300..8000", "1200x600", 300, 8000,
      2, 'x'},
@@ -146,7 +147,8 @@ const std::vector<std::string> &laeuferoptionen()
 
 const std::vector<std::string> &statistikoptionen()
 {
-    static const std::vector<std::string> namen = {"--summary", "--plot", "--plot-size", "--help", "--version"};
+    static const std::vector<std::string> namen = {"--output", "--summary", "--plot", "--plot-size", "--help",
+                                                   "--version"};
     return namen;
 }
 

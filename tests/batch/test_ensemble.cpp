@@ -169,7 +169,64 @@ private slots:
         // quantiles at (2 - 1) p between 25 and 75: 27.5, 37.5, 50, 62.5, 72.5.
         const QList<QByteArray> zeilen = e.aus.split('\n');
         QCOMPARE(zeilen.value(1), QByteArray("0,2,50,35.3553,25,27.5,37.5,50,62.5,72.5,75,50,0,0"));
-        QCOMPARE(zeilen.value(2), QByteArray("1,1,50,0,50,50,50,50,50,50,50,50,0,0"));
+        QCOMPARE(zeilen.value(2), QByteArray("1,1,50,,50,50,50,50,50,50,50,50,0,0"));
+    }
+
+    // Files named by their seeds give summary rows in the seeds' order, not
+    // the shell's; other names keep the order given. One file named twice
+    // (by any path) is refused, a copy with the same content is a run of
+    // its own. --output takes the statistics instead of standard output.
+    void statsDateien()
+    {
+        QTemporaryDir tmp;
+        const QByteArray kopf = "step,healthy,infected,dead,infected_percent\n";
+        for (const char *s : {"1", "2", "10"})
+            dateiSchreiben(tmp.filePath(QString("seed-%1.csv").arg(s)), kopf + "0,3,1,0,25\n");
+        dateiSchreiben(tmp.filePath("b.csv"), kopf + "0,3,1,0,25\n");
+        dateiSchreiben(tmp.filePath("a.csv"), kopf + "0,3,1,0,25\n");
+        const auto saaten = [&tmp](const QString &summe) {
+            QStringList erste;
+            for (const QByteArray &zeile : dateiLesen(tmp.filePath(summe)).split('\n').mid(1))
+                if (!zeile.isEmpty())
+                    erste << QString::fromUtf8(zeile.left(zeile.indexOf(',')));
+            return erste;
+        };
+        Prozessergebnis e = stats({"seed-10.csv", "seed-1.csv", "seed-2.csv", "--summary", "s1"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(saaten("s1"), (QStringList{"seed-1.csv", "seed-2.csv", "seed-10.csv"}));
+        e = stats({"b.csv", "seed-2.csv", "a.csv", "--summary", "s2"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(saaten("s2"), (QStringList{"b.csv", "seed-2.csv", "a.csv"}));
+
+        // A copy counts; the same file twice does not.
+        e = stats({"a.csv", "b.csv"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QVERIFY(e.aus.contains("\n0,2,25,0,"));
+        QVERIFY(QFile::link(tmp.filePath("a.csv"), tmp.filePath("verweis.csv")));
+        for (const QStringList &zweimal : {QStringList{"a.csv", "a.csv"}, QStringList{"a.csv", "./a.csv"},
+                                           QStringList{"verweis.csv", "a.csv"}}) {
+            e = stats(zweimal + QStringList{"--summary", "s3"}, tmp.path());
+            QCOMPARE(e.status, 2);
+            QVERIFY2(e.fehler.startsWith("tollwut-stats: ") && e.fehler.contains("the same file as"),
+                     e.fehler.constData());
+            QVERIFY(!QFile::exists(tmp.filePath("s3")));
+        }
+
+        // --output: the same text in a file, nothing on standard output.
+        const Prozessergebnis direkt = stats({"seed-1.csv", "seed-2.csv"}, tmp.path());
+        e = stats({"seed-1.csv", "seed-2.csv", "--output", "st.csv"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.aus, QByteArray());
+        QCOMPARE(dateiLesen(tmp.filePath("st.csv")), direkt.aus);
+        e = stats({"seed-1.csv", "seed-2.csv", "--output", "/dev/null", "--plot", "e.png"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.aus, QByteArray());
+        QVERIFY(QFile::exists(tmp.filePath("e.png")));
+        // An output that would replace a run it reads.
+        e = stats({"a.csv", "b.csv", "--output", "a.csv"}, tmp.path());
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.fehler.contains("--output"), e.fehler.constData());
+        QCOMPARE(dateiLesen(tmp.filePath("a.csv")), kopf + "0,3,1,0,25\n");
     }
 };
 
