@@ -5,7 +5,9 @@
 #include "ensemble.h"
 #include "ensemblebild.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
 
 #include <cerrno>
 #include <unistd.h>
@@ -59,6 +61,17 @@ bool datenSchreiben(const std::string &pfad, const char *daten, std::size_t laen
     if (!aus)
         return false;
     return schliessen(aus, std::fwrite(daten, 1, laenge, aus) == laenge);
+}
+
+bool bildSchreiben(const std::string &pfad, const QImage &bild, const char *format)
+{
+    QBuffer puffer;
+    puffer.open(QIODevice::WriteOnly);
+    if (!bild.save(&puffer, format)) {
+        errno = 0; // the encoder's failure, not a write's
+        return false;
+    }
+    return datenSchreiben(pfad, puffer.data().constData(), static_cast<std::size_t>(puffer.data().size()));
 }
 
 bool textSchreiben(const std::string &pfad, const std::string &text)

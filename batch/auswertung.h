@@ -5,6 +5,7 @@
 #include <string>
 
 class Ausgabedatei;
+class QImage;
 namespace statistik {
 class Ensemble;
 }
@@ -24,6 +25,9 @@ bool statistikSchreiben(std::FILE *aus, const statistik::Ensemble &ensemble);
 
 bool textSchreiben(const std::string &pfad, const std::string &text);
 bool datenSchreiben(const std::string &pfad, const char *daten, std::size_t laenge);
+
+// An image in the given Qt format (encoded in memory, then written).
+bool bildSchreiben(const std::string &pfad, const QImage &bild, const char *format);
 
 // Closes aus after writing (gut: the writes succeeded); false when a write
 // or the close failed, errno then the first failure's.

@@ -79,12 +79,15 @@ void replikatLaufen(Gemeinsam &g, long long k)
         }
     }
     bool gut = true;
+    int fehlernummer = 0;
     const auto festhalten = [&] {
         const Fuchsmodell::Zaehlung z = m->zaehlen();
         g.ensemble.eintragen(static_cast<std::size_t>(k), statistik::Zaehlung{z.gesund, z.infiziert, z.tot});
         summe.eintragen(z.infiziert);
-        if (csv)
-            gut = zeileSchreiben(csv, *m, z) && gut;
+        if (csv && gut && !zeileSchreiben(csv, *m, z)) {
+            gut = false;
+            fehlernummer = errno;
+        }
     };
     festhalten();
     for (long long i = 0; i < g.o.schritte && !g.abbruch; ++i) {
@@ -92,8 +95,12 @@ void replikatLaufen(Gemeinsam &g, long long k)
         festhalten();
     }
     if (csv) {
-        gut = std::fclose(csv) == 0 && gut && !g.abbruch;
-        if (std::string f = datei->abschliessen(arbeitspfad, gut); !f.empty() && !g.abbruch)
+        if (std::fclose(csv) != 0 && gut) {
+            gut = false;
+            fehlernummer = errno;
+        }
+        if (std::string f = datei->abschliessen(arbeitspfad, gut && !g.abbruch, fehlernummer);
+            !f.empty() && !g.abbruch)
             return g.scheitern(f);
     }
     g.zusammenfassungen[static_cast<std::size_t>(k)] = summe.zeile();

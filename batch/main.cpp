@@ -40,7 +40,8 @@ int fehler(int status, const std::string &text)
     return status;
 }
 
-int ausgabefehler() { return fehler(1, std::string("standard output: ") + std::strerror(errno)); }
+// The error of the failed write itself, taken before anything else can change errno.
+int ausgabefehler(int nummer = errno) { return fehler(1, std::string("standard output: ") + std::strerror(nummer)); }
 
 void korrekturMelden(char was, int wert)
 {
@@ -164,16 +165,18 @@ int einzellauf(const Laufoptionen &o, const Anfang &anfang, Einzelausgaben &aus,
 
     // A failed write to standard output ends the run: its rows are lost.
     if (std::fputs(laufkopf, stdout) < 0 || !festhalten()) {
+        const int nummer = errno;
         aus.animation.abschliessen(animationspfad, false);
-        return ausgabefehler();
+        return ausgabefehler(nummer);
     }
     while (erledigt < o.schritte && !signalEmpfangen) {
         m.schritt();
         ++erledigt;
         if (!festhalten()) {
+            const int nummer = errno;
             if (aus.animation.gesetzt())
                 aus.animation.abschliessen(animationspfad, false);
-            return ausgabefehler();
+            return ausgabefehler(nummer);
         }
         if (o.sicherungsabstand > 0 && erledigt % o.sicherungsabstand == 0 && erledigt < o.schritte)
             zustandSichern();
@@ -201,7 +204,7 @@ int einzellauf(const Laufoptionen &o, const Anfang &anfang, Einzelausgaben &aus,
     if (aus.bild.gesetzt()) {
         gitterbildZeichnen(bildpuffer, m, o.zelle);
         if (std::string f = aus.bild.schreiben([&](const std::string &pfad) {
-                return bildpuffer.save(QString::fromStdString(pfad), bildformat.constData());
+                return auswertung::bildSchreiben(pfad, bildpuffer, bildformat.constData());
             });
             !f.empty())
             status = fehler(1, f);

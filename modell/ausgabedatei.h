@@ -25,18 +25,20 @@ public:
     // True when both name the same regular file (after pruefen()).
     bool gleich(const Ausgabedatei &andere) const;
 
-    // Writes through schreiber(path), which returns false on failure.
-    // Returns an empty string or a message naming the option and the file.
+    // Writes through schreiber(path), which returns false on failure with
+    // errno set to the failed call's error. Returns an empty string or a
+    // message naming the option, the file and that error.
     std::string schreiben(const std::function<bool(const std::string &)> &schreiber) const;
 
     // For a file written piece by piece over a run: beginnen() makes the
     // temporary file (or names the device) that the pieces go to, and
-    // abschliessen() renames it into place, or removes it when gut is false.
+    // abschliessen() renames it into place, or removes it when gut is false;
+    // fehlernummer, the errno of the failed write, goes into the message.
     std::string beginnen(std::string &arbeitspfad) const;
-    std::string abschliessen(const std::string &arbeitspfad, bool gut) const;
+    std::string abschliessen(const std::string &arbeitspfad, bool gut, int fehlernummer = 0) const;
 
 private:
-    std::string fehlschlag() const;
+    std::string fehlschlag(int fehlernummer = 0) const;
 
     std::string option_;
     std::string pfad_;

@@ -346,14 +346,79 @@ private slots:
         QVERIFY(QDir(tmp.filePath("ordner")).isEmpty());
     }
 
-    void standardausgabeVoll()
+    // A full disk: status 1 and the failed write's own error, for standard
+    // output and for every file. ZIEL stands for the full place: /dev/full,
+    // or a file on a small tmpfs filled to the brim (a device is written in
+    // place, a file through a temporary one beside it).
+    void vollePlatte_data()
     {
+        QTest::addColumn<QString>("programm");
+        QTest::addColumn<QStringList>("argumente");
+        QTest::addColumn<bool>("ausgabeVoll"); // standard output to /dev/full
+        QTest::addColumn<QString>("nennt");
+        const QString batch = QStringLiteral(TOLLWUT_BATCH), stats = QStringLiteral(TOLLWUT_STATS);
+        const QStringList lauf{"--seed", "3", "--steps", "3", "--columns", "20", "--rows", "5"};
+        QTest::newRow("standard output") << batch << lauf << true << "standard output";
+        QTest::newRow("standard output, animation written")
+            << batch << lauf + QStringList{"--animation", "RUHIG/a.gif"} << true << "standard output";
+        QTest::newRow("standard output, replicates")
+            << batch << lauf + QStringList{"--replicates", "2"} << true << "standard output";
+        QTest::newRow("standard output, stats") << stats << QStringList{"RUHIG/lauf.csv"} << true << "standard output";
+        for (const char *option : {"--grid", "--image", "--save-state", "--record", "--summary"})
+            for (const char *ziel : {"/dev/full", "VOLL/datei"})
+                QTest::addRow("%s %s", option, ziel) << batch << lauf + QStringList{option, ziel} << false << option;
+        QTest::newRow("--plot") << batch << lauf + QStringList{"--plot", "VOLL/p.svg"} << false << "--plot";
+        QTest::newRow("--animation") << batch << lauf + QStringList{"--animation", "VOLL/a.gif"} << false
+                                     << "--animation";
+        QTest::newRow("--checkpoint-every")
+            << batch << lauf + QStringList{"--checkpoint-every", "1", "--save-state", "VOLL/s"} << false
+            << "--save-state";
+        QTest::newRow("--runs-dir") << batch << lauf + QStringList{"--replicates", "2", "--runs-dir", "VOLL/r"}
+                                    << false << "--runs-dir";
+        for (const char *option : {"--output", "--summary"})
+            for (const char *ziel : {"/dev/full", "VOLL/datei"})
+                QTest::addRow("stats %s %s", option, ziel)
+                    << stats << QStringList{"RUHIG/lauf.csv", option, ziel} << false << option;
+        QTest::newRow("stats --plot") << stats << QStringList{"RUHIG/lauf.csv", "--plot", "VOLL/p.png"} << false
+                                      << "--plot";
+    }
+    void vollePlatte()
+    {
+        QFETCH(QString, programm);
+        QFETCH(QStringList, argumente);
+        QFETCH(bool, ausgabeVoll);
+        QFETCH(QString, nennt);
         if (!QFileInfo::exists("/dev/full"))
             QSKIP("no /dev/full here");
-        const Ergebnis e = starten({"--steps", "3", "--columns", "4", "--rows", "1"}, {},
-                                   QProcessEnvironment::systemEnvironment(), "/dev/full");
+        QTemporaryDir ruhig, voll;
+        const Ergebnis vorlauf = starten({"--seed", "1", "--steps", "2", "--columns", "4", "--rows", "1"}, {},
+                                         QProcessEnvironment::systemEnvironment(), ruhig.filePath("lauf.csv"));
+        QCOMPARE(vorlauf.status, 0);
+        const bool aufDerPlatte = argumente.join(' ').contains("VOLL/");
+        if (aufDerPlatte) {
+            // Mounting needs root (or a user namespace); without it only
+            // the /dev/full rows show the error.
+            QProcess einhaengen;
+            einhaengen.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", voll.path()});
+            if (!einhaengen.waitForFinished() || einhaengen.exitStatus() != QProcess::NormalExit
+                || einhaengen.exitCode() != 0)
+                QSKIP("cannot mount a small tmpfs here (needs root); the /dev/full rows cover the device case");
+            QFile fuellung(voll.filePath("fuellung"));
+            QVERIFY(fuellung.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (fuellung.write(block) == block.size() && fuellung.flush()) {
+            }
+            fuellung.close();
+        }
+        for (QString &a : argumente)
+            a.replace("VOLL", voll.path()).replace("RUHIG", ruhig.path());
+        const Ergebnis e = prozessStarten(programm, argumente, ruhig.path(), ausgabeVoll ? "/dev/full" : QString());
+        if (aufDerPlatte)
+            QProcess::execute("umount", {voll.path()});
         QCOMPARE(e.status, 1);
-        QVERIFY2(e.fehler.contains("standard output"), e.fehler.constData());
+        const QByteArray letzte = e.fehler.trimmed().split('\n').last();
+        QVERIFY2(letzte.contains(": " + nennt.toUtf8() + ": ") && letzte.endsWith(": No space left on device"),
+                 e.fehler.constData());
     }
 
     // A reader that goes away (| head -n 1): status 1 and one line that
