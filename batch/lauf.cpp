@@ -3,6 +3,9 @@
 #include "fuchsmodell.h"
 #include "optionen.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 int vorgabe(const char *name) { return static_cast<int>(optionen::vorgabe(name).at(0)); }
@@ -15,7 +18,8 @@ void parameterAnwenden(Fuchsmodell &m, const Laufoptionen &o, bool frisch, const
     const auto melder = [&melden](char was, int verlangt) {
         return [&melden, was, verlangt](int wert) {
             if (wert != verlangt && melden)
-                melden(was, wert);
+                melden(std::string(1, was) + " corrected to " + std::to_string(wert) + ": B + Q reached 1000 per mille, so "
+                       + was + " takes what " + (was == 'B' ? 'Q' : 'B') + " leaves, truncated");
         };
     };
     const auto wert = [frisch](const std::optional<int> &gegeben, const char *name) {
@@ -43,6 +47,21 @@ void parameterAnwenden(Fuchsmodell &m, const Laufoptionen &o, bool frisch, const
         const std::array<int, 7> &w = *o.wanderung;
         m.wanderungaendern(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
     }
+}
+
+// A walker goes straight on when its draw is below PG, turns left below
+// PG + PL, else right: past 1000 together, left keeps only what PG leaves
+// and right nothing. The run takes them as they are; the user is told.
+void wanderungPruefen(const Fuchsmodell &m, const Korrekturmelder &melden)
+{
+    const int links = static_cast<int>(std::lround(m.plinks * 1000)),
+              gerade = static_cast<int>(std::lround(m.pgerade * 1000));
+    if (!melden || links + gerade <= 1000)
+        return;
+    melden("--walk: PL " + std::to_string(links) + " and PG " + std::to_string(gerade) + " make "
+           + std::to_string(links + gerade) + " per mille, more than 1000: walkers go straight on with "
+           + std::to_string(gerade) + ", turn left with the " + std::to_string(std::max(0, 1000 - gerade))
+           + " left over, and never right");
 }
 
 std::string ausdehnungsfehler(const Laufoptionen &o, const std::string &datei, int spalten, int zeilen)
@@ -113,11 +132,13 @@ std::unique_ptr<Fuchsmodell> modellAufsetzen(const Laufoptionen &o, const Anfang
             m->generator.saat = static_cast<std::int32_t>(-saatzahl);
         }
         parameterAnwenden(*m, o, false, melden);
+        wanderungPruefen(*m, melden);
         return m;
     }
     // The window's seed word is minus its seed number.
     m = std::make_unique<Fuchsmodell>(a.spalten(o), a.zeilen(o), static_cast<std::int32_t>(-saatzahl));
     parameterAnwenden(*m, o, true, melden);
+    wanderungPruefen(*m, melden);
     if (a.art == Anfang::Art::gitter)
         gitterEinsetzen(*m, a.gitter);
     else if (a.linie)

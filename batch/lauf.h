@@ -34,14 +34,18 @@ struct Anfang
     int zeilen(const Laufoptionen &o) const;
 };
 
-// Reports a B/Q correction on standard error.
-using Korrekturmelder = std::function<void(char was, int wert)>;
+// Reports what the run does with parameters other than asked: a B/Q
+// correction, walk chances that leave a turn no share. The text comes
+// without the program's name.
+using Korrekturmelder = std::function<void(const std::string &meldung)>;
 
 // The model of one run. A fresh run's generator starts from the seed word
 // -saatzahl; a single run from a state keeps the state's generator unless
 // neuerGenerator (the replicates of one saved history each draw their own).
 // Parameters given on the command line go through the setters on top: P,
-// B, Q in the window's order, so that a correction acts as there.
+// B, Q in the window's order, so that a correction acts as there. Each
+// correction is reported, and walk chances PL + PG above 1000 per mille,
+// which run as they are but never turn right.
 std::unique_ptr<Fuchsmodell> modellAufsetzen(const Laufoptionen &o, const Anfang &a, std::int64_t saatzahl,
                                              bool neuerGenerator, const Korrekturmelder &melden);
 

@@ -43,11 +43,7 @@ int fehler(int status, const std::string &text)
 // The error of the failed write itself, taken before anything else can change errno.
 int ausgabefehler(int nummer = errno) { return fehler(1, std::string("standard output: ") + std::strerror(nummer)); }
 
-void korrekturMelden(char was, int wert)
-{
-    std::fprintf(stderr, "tollwut-batch: %c corrected to %d: B + Q reached 1000 per mille, so %c takes what %c leaves, truncated\n",
-                 was, wert, was, was == 'B' ? 'Q' : 'B');
-}
+void korrekturMelden(const std::string &meldung) { std::fprintf(stderr, "tollwut-batch: %s\n", meldung.c_str()); }
 
 // A seed number from the system's entropy, 1 .. 2^31 - 2: runs started in
 // the same second (a sweep) must not share it.

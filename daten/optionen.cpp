@@ -52,8 +52,9 @@ const Option tabelle[] = {
      "walk probabilities in per mille, each 0..1000: PV infection on the way\n"
      "(passing an infected or healthy territory), PE infection where an infected\n"
      "walker stops, PL turn left, PR turn right (kept, but a walker turns right\n"
-     "with the chance PG and PL leave), PG go straight on, PH and PD the base\n"
-     "chances of stopping on a living and on a dead territory",
+     "with the chance PG and PL leave; PL + PG above 1000 is warned of), PG go\n"
+     "straight on, PH and PD the base chances of stopping on a living and on a\n"
+     "dead territory",
      "100,700,250,250,500,50,200", bereiche::promille.kleinster, bereiche::promille.groesster, 7, ','},
     {"--grid", Art::ausgabe, "FILE", "write the final grid as digits 0/1/2, one line per row", ""},
     {"--image", Art::ausgabe, "FILE",

@@ -213,6 +213,13 @@ private slots:
         Modelllauf w = l;
         w.saat = 31337, w.wanderung = {300, 600, 100, 400, 300, 100, 300}, w.periode = 3, w.maxdist = 10;
         QTest::newRow("other walk") << w;
+        // PL + PG past 1000: run as given (straight on below PG, left below
+        // PG + PL, never right), and said once.
+        Modelllauf wl = w;
+        wl.wanderung = {300, 600, 600, 100, 500, 100, 300};
+        wl.warnung = "tollwut-batch: --walk: PL 600 and PG 500 make 1100 per mille, more than 1000: walkers go "
+                     "straight on with 500, turn left with the 500 left over, and never right\n";
+        QTest::newRow("left and straight past 1000") << wl;
     }
     void wieDasModell()
     {

@@ -83,6 +83,17 @@ private slots:
                                    "2,3,0,0,0,0,0,0,0,0,0,75,25,3\n"));
     }
 
+    // Walk chances that leave no right turn are said once, not per replicate.
+    void wanderwarnungEinmal()
+    {
+        const Prozessergebnis e = batch({"--columns", "8", "--rows", "3", "--steps", "2", "--replicates", "3",
+                                         "--seed", "4", "--walk", "100,700,700,0,400,50,200"});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.fehler, QByteArray("tollwut-batch: --walk: PL 700 and PG 400 make 1100 per mille, more than 1000: "
+                                      "walkers go straight on with 400, turn left with the 600 left over, and never "
+                                      "right\nseed 4\n"));
+    }
+
     // Futures of one saved history: every replicate starts from the state,
     // its rows from the loaded step, its generator seeded afresh.
     void zukuenfteEinerGeschichte()
