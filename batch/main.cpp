@@ -213,7 +213,8 @@ int einzellauf(const Laufoptionen &o, const Anfang &anfang, Einzelausgaben &aus,
             status = fehler(1, f);
     if (verlauf) {
         const auto format = *bilder::bildformat(QString::fromStdString(aus.plot.pfad()));
-        const QString titel = QString::fromStdString(bilder::lauftitel(saat, laufangaben(anfang, m)));
+        const auto unterbrochen = erledigt < o.schritte ? std::optional<std::uint64_t>(m.schrittzahl) : std::nullopt;
+        const QString titel = QString::fromStdString(bilder::lauftitel(saat, laufangaben(anfang, m), unterbrochen));
         auswertung::zeichnenVorbereiten();
         if (std::string f = aus.plot.schreiben([&](const std::string &pfad) {
                 return bilder::verlaufschreiben(QString::fromStdString(pfad), format,

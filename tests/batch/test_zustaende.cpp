@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <csignal>
 
@@ -80,9 +81,11 @@ private slots:
         const QString s = tmp.filePath("s");
         const QStringList lauf{"--seed", "77", "--columns", "60", "--rows", "30", "--period", "2"};
         QProcess p;
-        p.start(QStringLiteral(TOLLWUT_BATCH), lauf + QStringList{"--steps", "4000000", "--save-state", s});
+        const QString plot = tmp.filePath("p.svg");
+        p.start(QStringLiteral(TOLLWUT_BATCH), lauf + QStringList{"--steps", "4000000", "--save-state", s, "--plot", plot});
         QVERIFY(p.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(p.bytesAvailable() > 2000, 20000);
+        // Enough steps that the step labels pass the percent labels (0 .. 100).
+        QTRY_VERIFY_WITH_TIMEOUT(p.bytesAvailable() > 20000, 20000);
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -92,6 +95,25 @@ private slots:
         QVERIFY(felder.size() > 4 && felder[3].startsWith("step "));
         const int a = felder[3].mid(5).toInt();
         QCOMPARE(zeilen.count('\n'), a + 2); // header, step 0 .. a
+        // The plot's step axis ends at the last step done, not at the 4,000,000
+        // asked for, and its title says the run was cut short.
+        QFile svg(plot);
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&svg);
+        QStringList texte;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+                texte << xml.readElementText();
+        QVERIFY2(texte.value(0).startsWith(QStringLiteral("seed 77, interrupted after step %1,").arg(a)),
+                 qPrintable(texte.value(0)));
+        long long groesste = 0;
+        for (QString t : texte) {
+            bool zahl = false;
+            const long long v = t.remove(',').toLongLong(&zahl);
+            if (zahl)
+                groesste = std::max(groesste, v);
+        }
+        QVERIFY2(groesste <= a && groesste > a / 3, qPrintable(texte.join('|')));
         const Prozessergebnis dann = batch({"--load-state", s, "--steps", "5"});
         const Prozessergebnis ganz = batch(lauf + QStringList{"--steps", QString::number(a + 5)});
         QCOMPARE(dann.status, 0);
