@@ -70,11 +70,14 @@ const Option tabelle[] = {
     {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
     {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
-    {"--output", Art::ausgabe, "FILE", "write the statistics to FILE instead of standard output", ""},
-    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", ""},
+    {"--output", Art::ausgabe, "FILE", "write the statistics to FILE instead of standard output", "", 0, 0, 0, ',',
+     nullptr, "leave --output out for standard output"},
+    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", "", 0, 0, 0, ',', nullptr,
+     "name a file ending in .png or .svg"},
     {"--plot-size", Art::liste, "WxH", "size of the plot in pixels, each 300..8000", "1200x600", 300, 8000,
      2, 'x'},
-    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", ""},
+    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", "", 0, 0, 0, ',', nullptr,
+     "name a file ending in .gif"},
     {"--every", Art::zahl, "K", "one animation frame every K steps", "1", 1, 1000000},
     {"--fps", Art::zahl, "F", "animation frames per second", "20", 1, 50},
     {"--help", Art::schalter, "", "show this text and end", ""},
@@ -258,9 +261,9 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
             if (wert.find('\0') != std::string::npos)
                 return fehler(name + ": a file name cannot hold a NUL character");
             if (wert == "-")
-                return fehler(name + (o->art == Art::eingabe
-                                          ? ": '-' is no file here; name the file"
-                                          : ": '-' is no file here; name /dev/stdout for standard output"));
+                return fehler(name + (o->art == Art::eingabe ? ": '-' is no file here; name the file"
+                                      : o->stattStrich       ? ": '-' is no file here; " + std::string(o->stattStrich)
+                                                       : ": '-' is no file here; name /dev/stdout for standard output"));
             break;
         case Art::schalter:
             break;

@@ -30,6 +30,8 @@ struct Option
     int anzahl = 0;      // liste: how many numbers
     char trenner = ',';  // liste: between them
     const char *woerter = nullptr; // wort: the words, separated by '|'
+    // ausgabe: what to name instead of "-", where /dev/stdout would not do.
+    const char *stattStrich = nullptr;
 };
 
 // What a program does with arguments that are not options.

@@ -478,17 +478,34 @@ private slots:
         QVERIFY(lesen(tmp.filePath(name)).startsWith(anfang));
     }
 
-    // "-" is no file: the options that write files refuse it and name
-    // /dev/stdout instead of creating a file called "-".
+    // "-" is no file: the options that write files refuse it instead of
+    // creating a file called "-", and say what works instead: /dev/stdout,
+    // which is then taken, or a name with the suffix the option needs.
+    void strichIstKeineDatei_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("hinweis");
+        for (const char *option : {"--grid", "--image", "--save-state", "--record", "--summary"})
+            QTest::newRow(option) << option << "name /dev/stdout for standard output";
+        QTest::newRow("--plot") << "--plot" << "name a file ending in .png or .svg";
+        QTest::newRow("--animation") << "--animation" << "name a file ending in .gif";
+    }
     void strichIstKeineDatei()
     {
+        QFETCH(QString, option);
+        QFETCH(QString, hinweis);
         QTemporaryDir tmp;
-        for (const char *option : {"--grid", "--image", "--save-state", "--record", "--plot", "--summary"}) {
-            const Ergebnis e = starten({option, "-"}, tmp.path());
-            QCOMPARE(e.status, 2);
-            QVERIFY2(e.fehler.contains("/dev/stdout"), e.fehler.constData());
-        }
+        const Ergebnis e = starten({option, "-"}, tmp.path());
+        QCOMPARE(e.status, 2);
+        QCOMPARE(e.fehler, "tollwut-batch: " + option.toUtf8() + ": '-' is no file here; " + hinweis.toUtf8() + "\n");
         QVERIFY(QDir(tmp.path()).isEmpty());
+        if (hinweis.contains("/dev/stdout"))
+            QCOMPARE(starten({option, "/dev/stdout", "--steps", "1", "--columns", "4", "--rows", "1"}).status, 0);
+        else
+            QCOMPARE(starten({option, tmp.filePath(option.mid(2) + (option == "--plot" ? ".svg" : ".gif")), "--steps",
+                              "1", "--columns", "4", "--rows", "1"})
+                         .status,
+                     0);
     }
 
     void version()
