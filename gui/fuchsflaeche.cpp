@@ -61,6 +61,7 @@ void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
     // rather than the share of the run before.
     anteilberechnen();
     emit schrittzahlsenden(0);
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
 }
@@ -81,6 +82,7 @@ bool Fuchsflaeche::gitterZeigen(const Gitter &g)
         return false;
     anteilberechnen();
     emit schrittzahlsenden(0);
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
     return true;
@@ -93,6 +95,7 @@ bool Fuchsflaeche::zustandLaden(const Modellzustand &z)
     saat = z.saatzahl;
     anteilberechnen();
     emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
     return true;
@@ -105,7 +108,7 @@ void Fuchsflaeche::nachDemSchritt(std::function<void()> aufgabe)
         return;
     }
     // Stopping the run here would cut a long-range pass short; the loop
-    // ends it after the step instead.
+    // runs it after the step instead.
     schrittende = std::move(aufgabe);
 }
 
@@ -176,14 +179,23 @@ void Fuchsflaeche::los()
         ++m.schrittzahl;
         emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
         m.nahschritt();
+        // The pass's last column reached: it is complete.
+        if (durchgangsspalte == m.spalten - 1)
+            emit fernfortschritt(100);
+        durchgangsspalte = -1;
         // repaint() has already reached the window system; nothing to flush.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         // Read again: a reset during the event processing sets it to 0.
         if (m.schrittzahl % 3 == 0)
             protokoll(static_cast<int>(m.schrittzahl), 0, 0);
         anteilberechnen();
-        if (schrittende)
-            m.laeuft = false;
+        if (schrittende && m.laeuft) {
+            // The step is complete and shown in full; the run goes on after
+            // the task unless the task ends it (loading a state does).
+            allesneu = true;
+            repaint();
+            std::exchange(schrittende, nullptr)();
+        }
     }
     // Whatever ended the run, the picture catches up with the grid: in full,
     // since without the visualisation it may be many steps behind, and once,
@@ -224,8 +236,10 @@ bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     if (!m.laeuft) {
         repaint();
+        durchgangsspalte = -1;
         return false;
     }
+    durchgangsspalte = meldung.spalte;
     return true;
 }
 
