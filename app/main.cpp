@@ -1,5 +1,6 @@
 #include "fensterstart.h"
 #include "hauptfenster.h"
+#include "matrix.h"
 
 #include <QApplication>
 
@@ -28,10 +29,15 @@ int main(int argc, char **argv)
     qtargumente.push_back(nullptr);
 
     QApplication anwendung(qtanzahl, qtargumente.data());
-    Hauptfenster fenster(nullptr, nullptr);
-    fenster.starten(start);
-    std::fprintf(stderr, "seed %ld\n", static_cast<long>(fenster.saatzahl()));
-    fenster.setWindowTitle(QStringLiteral("Korvan - Tollwutmodell - Version 1.5 - pmx05"));
-    fenster.show();
-    return anwendung.exec();
+    try {
+        Hauptfenster fenster(nullptr, nullptr);
+        fenster.starten(start);
+        std::fprintf(stderr, "seed %ld\n", static_cast<long>(fenster.saatzahl()));
+        fenster.setWindowTitle(QStringLiteral("Korvan - Tollwutmodell - Version 1.5 - pmx05"));
+        fenster.show();
+        return anwendung.exec();
+    } catch (const Matrixfehler &f) {
+        // Grids the memory cannot hold: the model's own three lines.
+        laufzeitfehler(f.what());
+    }
 }

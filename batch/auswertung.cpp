@@ -10,9 +10,25 @@
 #include <QImage>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace auswertung {
+
+const char *programm = "tollwut";
+
+int fehler(int status, const std::string &text)
+{
+    std::fprintf(stderr, "%s: %s\n", programm, text.c_str());
+    return status;
+}
+
+int ausgabefehler(int fehlernummer)
+{
+    return fehler(1, std::string("standard output: ") + std::strerror(fehlernummer));
+}
 
 std::string speicherPruefen(std::uint64_t bedarf)
 {

@@ -15,6 +15,14 @@ class Ensemble;
 // ensemble plot. One code for both, so that they agree to the byte.
 namespace auswertung {
 
+// The program's name, which starts every message on standard error.
+extern const char *programm;
+// Writes "PROGRAM: text" to standard error; returns status.
+int fehler(int status, const std::string &text);
+// The message of a failed write to standard output, by the failed call's
+// error number.
+int ausgabefehler(int fehlernummer);
+
 // Empty when statistics needing bedarf bytes fit into half of this
 // machine's memory; else the message that refuses them.
 std::string speicherPruefen(std::uint64_t bedarf);

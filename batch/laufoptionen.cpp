@@ -66,39 +66,11 @@ Auswertung optionenLesen(const std::vector<std::string> &argumente)
         if (e.hat(name))
             ziel = static_cast<std::decay_t<decltype(ziel)>>(e.zahl(name));
     };
-    const auto wahl = [&e](const char *name, std::optional<int> &ziel) {
-        if (e.hat(name))
-            ziel = static_cast<int>(e.zahl(name));
-    };
-    const auto schalter = [&e](const char *an, const char *aus, std::optional<bool> &ziel) {
-        if (e.hat(an))
-            ziel = true;
-        if (e.hat(aus))
-            ziel = false;
-    };
     if (e.hat("--seed"))
         o.saat = e.zahl("--seed");
     zahl("--steps", o.schritte);
     o.linie = e.text("--start") != "healthy";
-    zahl("--columns", o.spalten);
-    zahl("--rows", o.zeilen);
-    o.ausdehnungGegeben = e.hat("--columns") || e.hat("--rows");
-    wahl("--p", o.p);
-    wahl("--q", o.q);
-    wahl("--b", o.b);
-    wahl("--mig", o.mig);
-    wahl("--maxdist", o.maxdist);
-    wahl("--period", o.periode);
-    schalter("--long-range", "--no-long-range", o.fern);
-    schalter("--way", "--no-way", o.weg);
-    schalter("--periodic", "--no-periodic", o.periodisch);
-    if (e.hat("--walk")) {
-        const std::vector<long long> w = e.liste("--walk");
-        std::array<int, 7> teile{};
-        for (std::size_t k = 0; k < teile.size(); ++k)
-            teile[k] = static_cast<int>(w[k]);
-        o.wanderung = teile;
-    }
+    o.parameter = optionen::parameterLesen(e);
     o.anfangsdatei = e.text("--initial");
     zahl("--cell", o.zelle);
     o.zustandsdatei = e.text("--load-state");

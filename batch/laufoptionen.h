@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modellparameter.h"
+
 #include <cstdint>
 #include <array>
 #include <optional>
@@ -13,13 +15,9 @@ struct Laufoptionen
     std::optional<std::int64_t> saat; // unset: drawn from the system's entropy
     long long schritte = 100;
     bool linie = true;
-    int spalten = 250, zeilen = 100;
-    bool ausdehnungGegeben = false; // --columns or --rows given
-    // Parameters given on the command line; unset ones keep the defaults
-    // (or, with --load-state, the saved values).
-    std::optional<int> p, q, b, mig, maxdist, periode;
-    std::optional<bool> fern, weg, periodisch;
-    std::optional<std::array<int, 7>> wanderung;
+    // The model's parameters and the extent given on the command line;
+    // unset ones keep the defaults (or, with --load-state, the saved values).
+    Parametereingabe parameter;
 
     std::string anfangsdatei;  // --initial
     int zelle = 4;             // --cell

@@ -26,11 +26,7 @@
 
 namespace {
 
-int fehler(int status, const std::string &text)
-{
-    std::fprintf(stderr, "tollwut-stats: %s\n", text.c_str());
-    return status;
-}
+using auswertung::fehler;
 
 std::string hilfetext()
 {
@@ -117,6 +113,7 @@ std::string dateienPruefen(const std::vector<std::string> &dateien, const std::v
 
 int main(int argc, char **argv)
 {
+    auswertung::programm = "tollwut-stats";
     std::signal(SIGPIPE, SIG_IGN);
     const optionen::Ergebnis e =
         optionen::lesen(optionen::statistikoptionen(), std::vector<std::string>(argv + 1, argv + argc), optionen::Rest::dateien);

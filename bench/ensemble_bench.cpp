@@ -5,8 +5,8 @@
 #include "ausgabedatei.h"
 #include "auswertung.h"
 #include "ensemble.h"
-#include "ensemblelauf.h"
 #include "fuchsmodell.h"
+#include "replikate.h"
 #include "messung.h"
 
 #include <cstdio>
@@ -25,24 +25,29 @@ double prozesssekunden()
 constexpr int replikate = 8;
 constexpr std::int64_t ersteSaat = 1;
 
-Laufoptionen optionen(long long schritte)
+// The default run's replicates, described as the run engine takes them.
+Replikatauftrag auftrag(long long schritte, int jobs)
 {
-    Laufoptionen o;
-    o.schritte = schritte;
-    o.replikate = replikate;
-    return o;
+    Replikatauftrag a;
+    a.lauf.saat = ersteSaat;
+    a.lauf.neuerGenerator = true;
+    a.schritte = static_cast<std::uint64_t>(schritte);
+    a.anzahl = replikate;
+    a.jobs = jobs;
+    return a;
 }
 
 // The draws of the replicates, counted once outside the timing from the
 // seed after the table's set-up (40 plain steps from the seed number) to
 // the seed after the run.
-std::int64_t zuegeDerReplikate(const Laufoptionen &o, const Anfang &a)
+std::int64_t zuegeDerReplikate(const Replikatauftrag &a)
 {
     std::int64_t zuege = 0;
-    for (long long k = 0; k < o.replikate; ++k) {
-        std::unique_ptr<Fuchsmodell> m = modellAufsetzen(o, a, replikatsaat(ersteSaat, k), true, {});
-        for (long long i = 0; i < o.schritte; ++i)
-            m->schritt();
+    for (long long k = 0; k < a.anzahl; ++k) {
+        Laufbeschreibung l = a.lauf;
+        l.saat = replikatsaat(ersteSaat, k);
+        std::unique_ptr<Fuchsmodell> m = modellAufsetzen(l);
+        Lauf(*m).laufen(a.schritte);
         std::int32_t nachAnlage = static_cast<std::int32_t>(replikatsaat(ersteSaat, k));
         for (int i = 0; i < 40; ++i)
             nachAnlage = zufallsdetail::schritt(nachAnlage);
@@ -54,19 +59,18 @@ std::int64_t zuegeDerReplikate(const Laufoptionen &o, const Anfang &a)
 void ensemble(benchmark::State &st)
 {
     const int jobs = static_cast<int>(st.range(0));
-    const Laufoptionen o = optionen(st.range(1));
-    const Anfang a = Anfang::lesen(o).wert;
-    const std::int64_t zuege = zuegeDerReplikate(o, a);
+    const Replikatauftrag a = auftrag(st.range(1), jobs);
+    const std::int64_t zuege = zuegeDerReplikate(a);
     const std::vector<Ausgabedatei> keineDateien;
     double sekunden = 0, rechenzeit = 0;
     std::uint64_t allok = 0;
     for (auto _ : st) {
-        statistik::Ensemble e(replikate, static_cast<std::size_t>(o.schritte) + 1, 0, 250 * 100);
+        statistik::Ensemble e(replikate, static_cast<std::size_t>(a.schritte) + 1, 0, 250 * 100);
         std::vector<std::string> zeilen(replikate);
         const std::uint64_t allokVorher = messung::allokationen();
         const auto start = messung::Uhr::now();
         const double rechenstart = prozesssekunden();
-        replikateRechnen(o, a, ersteSaat, jobs, e, zeilen, keineDateien);
+        replikateRechnen(a, e, zeilen, keineDateien);
         const double t = messung::sekundenSeit(start);
         rechenzeit += prozesssekunden() - rechenstart;
         allok += messung::allokationen() - allokVorher;
@@ -82,11 +86,9 @@ void ensemble(benchmark::State &st)
 // The statistics of the same ensemble, computed and written (to /dev/null).
 void statistikSchreiben(benchmark::State &st)
 {
-    const Laufoptionen o = optionen(120);
-    const Anfang a = Anfang::lesen(o).wert;
     statistik::Ensemble e(replikate, 121, 0, 250 * 100);
     std::vector<std::string> zeilen(replikate);
-    replikateRechnen(o, a, ersteSaat, 2, e, zeilen, {});
+    replikateRechnen(auftrag(120, 2), e, zeilen, {});
     std::FILE *nirgends = std::fopen("/dev/null", "w");
     for (auto _ : st) {
         const auto start = messung::Rechenuhr::now();

@@ -1,6 +1,7 @@
 #include "titel.h"
 
 #include "fuchsmodell.h"
+#include "lauf.h"
 
 #include <algorithm>
 
@@ -15,6 +16,18 @@ Laufangaben laufangabenVon(const Fuchsmodell &m)
     a.spalten = m.spalten;
     a.zeilen = m.zeilen;
     return a;
+}
+
+Laufangaben laufangabenVon(const Anfang &a, const Fuchsmodell &m)
+{
+    Laufangaben l = laufangabenVon(m);
+    if (a.art == Anfang::Art::zustand)
+        l.geschichte = Geschichte{a.zustand.saatzahl, a.zustand.schrittzahl};
+    else if (a.art == Anfang::Art::gitter)
+        l.startdatei = a.name;
+    else
+        l.gesund = !a.linie;
+    return l;
 }
 
 std::string einstellungen(const Laufangaben &a)

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Fuchsmodell;
+struct Anfang;
 
 // The title lines of plots: which runs they show and how those were set up,
 // said alike for a single run and for an ensemble.
@@ -31,6 +32,8 @@ struct Laufangaben {
 
 // The parameters and the extent of a model.
 Laufangaben laufangabenVon(const Fuchsmodell &m);
+// ... and where its runs started.
+Laufangaben laufangabenVon(const Anfang &a, const Fuchsmodell &m);
 
 // What differs from a fresh run's defaults, each part led by ", ": the
 // start, the parameters, the grid's extent ("..., P 300, no way, 100 x 50").

@@ -2,6 +2,7 @@
 
 #include "ergebnis.h"
 #include "gitterdatei.h"
+#include "modellparameter.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,8 +17,8 @@ class Fuchsmodell;
 // (255,255,0), dead (0,0,0)).
 namespace bildgrenzen
 {
-constexpr int kleinsteZelle = 1;
-constexpr int groessteZelle = 16;
+constexpr int kleinsteZelle = static_cast<int>(bereiche::zelle.kleinster);
+constexpr int groessteZelle = static_cast<int>(bereiche::zelle.groesster);
 constexpr int standardZelle = 4;
 // The largest picture read back: what a 4000 x 4000 grid makes at the
 // standard cell. Qt refuses pictures past 128 MB by default.

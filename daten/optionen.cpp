@@ -1,9 +1,10 @@
 #include "optionen.h"
 
-#include "bilddatei.h"
 #include "modellparameter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -11,6 +12,25 @@
 namespace optionen {
 
 namespace {
+
+// A model parameter's default as the table shows it; the texts live as long
+// as the program.
+const char *vorgabetext(std::initializer_list<const Parameter *> parameter)
+{
+    static std::deque<std::string> texte;
+    std::string t;
+    for (const Parameter *p : parameter)
+        t += (t.empty() ? "" : ",") + std::to_string(p->vorgabe);
+    return texte.emplace_back(std::move(t)).c_str();
+}
+
+// A model parameter's option: its range and default from the parameter table.
+Option parameteroption(const char *name, const Parameter &p, const char *hilfe)
+{
+    return {name, Art::zahl, "N", hilfe, vorgabetext({&p}), p.bereich.kleinster, p.bereich.groesster};
+}
+
+const auto &w = parameter::wanderung;
 
 const Option tabelle[] = {
     {"--seed", Art::zahl, "N", "seed number; the generator's seed word starts at -N", "",
@@ -22,26 +42,22 @@ const Option tabelle[] = {
      "start from the grid in FILE: a --grid text file, or an image in a lossless\n"
      "format (PNG, BMP, PPM, GIF, ...) of the three territory colours",
      ""},
-    {"--cell", Art::zahl, "K", "pixels per territory of images read and written", "4", bildgrenzen::kleinsteZelle,
-     bildgrenzen::groessteZelle},
+    {"--cell", Art::zahl, "K", "pixels per territory of images read and written", "4", bereiche::zelle.kleinster,
+     bereiche::zelle.groesster},
     {"--load-state", Art::eingabe, "FILE", "continue from a state saved with --save-state", ""},
-    {"--columns", Art::zahl, "N", "grid columns", "250", bereiche::spalten.kleinster, bereiche::spalten.groesster},
-    {"--rows", Art::zahl, "N", "grid rows", "100", bereiche::zeilen.kleinster, bereiche::zeilen.groesster},
-    {"--p", Art::zahl, "N", "infection P per step, in per mille, for a healthy territory\n"
-                            "with an infected neighbour", "400", bereiche::promille.kleinster, bereiche::promille.groesster},
-    {"--q", Art::zahl, "N", "recovery Q per step of an infected territory, in per mille", "150", bereiche::promille.kleinster,
-     bereiche::promille.groesster},
-    {"--b", Art::zahl, "N",
-     "death B per step of an infected territory, in per mille; a B or Q that\n"
-     "makes B + Q reach 1000 becomes what the other leaves (truncated), as in\n"
-     "the window",
-     "800", bereiche::promille.kleinster, bereiche::promille.groesster},
-    {"--mig", Art::zahl, "N", "migrating foxes per territory and pass", "8", bereiche::mig.kleinster,
-     bereiche::mig.groesster},
-    {"--maxdist", Art::zahl, "N", "migration distance: how fast a walk's stop chance grows", "60", bereiche::maxdist.kleinster,
-     bereiche::maxdist.groesster},
-    {"--period", Art::zahl, "N", "steps between long-range passes", "6", bereiche::periode.kleinster,
-     bereiche::periode.groesster},
+    parameteroption("--columns", parameter::spalten, "grid columns"),
+    parameteroption("--rows", parameter::zeilen, "grid rows"),
+    parameteroption("--p", parameter::p,
+                    "infection P per step, in per mille, for a healthy territory\n"
+                    "with an infected neighbour"),
+    parameteroption("--q", parameter::q, "recovery Q per step of an infected territory, in per mille"),
+    parameteroption("--b", parameter::b,
+                    "death B per step of an infected territory, in per mille; a B or Q that\n"
+                    "makes B + Q reach 1000 becomes what the other leaves (truncated), as in\n"
+                    "the window"),
+    parameteroption("--mig", parameter::mig, "migrating foxes per territory and pass"),
+    parameteroption("--maxdist", parameter::maxdist, "migration distance: how fast a walk's stop chance grows"),
+    parameteroption("--period", parameter::periode, "steps between long-range passes"),
     {"--long-range", Art::schalter, "", "long-range passes (on in a fresh run)", ""},
     {"--no-long-range", Art::schalter, "", "no long-range passes", ""},
     {"--way", Art::schalter, "", "walkers act on every territory they pass (on in a fresh run)", ""},
@@ -55,7 +71,8 @@ const Option tabelle[] = {
      "with the chance PG and PL leave; PL + PG above 1000 is warned of), PG go\n"
      "straight on, PH and PD the base chances of stopping on a living and on a\n"
      "dead territory",
-     "100,700,250,250,500,50,200", bereiche::promille.kleinster, bereiche::promille.groesster, 7, ','},
+     vorgabetext({&w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6]}), bereiche::promille.kleinster,
+     bereiche::promille.groesster, 7, ','},
     {"--grid", Art::ausgabe, "FILE", "write the final grid as digits 0/1/2, one line per row", ""},
     {"--image", Art::ausgabe, "FILE",
      "write the final grid as an image; the format from the suffix (png, bmp,\n"
@@ -154,6 +171,36 @@ const std::vector<std::string> &statistikoptionen()
     static const std::vector<std::string> namen = {"--output", "--summary", "--plot", "--plot-size", "--help",
                                                    "--version"};
     return namen;
+}
+
+Parametereingabe parameterLesen(const Ergebnis &e)
+{
+    Parametereingabe p;
+    if (e.hat("--columns"))
+        p.spalten = static_cast<int>(e.zahl("--columns"));
+    if (e.hat("--rows"))
+        p.zeilen = static_cast<int>(e.zahl("--rows"));
+    // Numbers by their key ("--p", "--period"), switches as --key and
+    // --no-key ("--long-range"), the walk's letters from one list.
+    for (const Parameterfeld &f : parameterfelder()) {
+        std::string name = std::string("--") + f.parameter->schluessel;
+        std::replace(name.begin(), name.end(), '_', '-');
+        const Option *o = finden(name);
+        if (o && o->art == Art::zahl && e.hat(name))
+            p.setzen(f.parameter->schluessel, static_cast<int>(e.zahl(name)));
+        else if (o && o->art == Art::schalter) {
+            if (e.hat(name))
+                p.setzen(f.parameter->schluessel, 1);
+            if (e.hat("--no-" + name.substr(2)))
+                p.setzen(f.parameter->schluessel, 0);
+        }
+    }
+    if (e.hat("--walk")) {
+        const std::vector<long long> werte = e.liste("--walk");
+        for (std::size_t k = 0; k < 7; ++k)
+            p.setzen(parameter::wanderung[k].schluessel, static_cast<int>(werte[k]));
+    }
+    return p;
 }
 
 const Option *finden(const std::string &name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modellparameter.h"
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,10 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
 
 // The option lines of a help text for the options named in erlaubt, in that order.
 std::string hilfezeilen(const std::vector<std::string> &erlaubt);
+
+// The model's parameters and extent as given by the options of a parsed
+// command line (--p, --long-range/--no-long-range, --walk, --columns, ...).
+Parametereingabe parameterLesen(const Ergebnis &e);
 
 // The table entry of an option (nullptr if there is none).
 const Option *finden(const std::string &name);

@@ -2,6 +2,7 @@
 
 #include "gitterbild.h"
 #include "gitterdatei.h"
+#include "lauf.h"
 #include "zustandsdatei.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QPainter>
 
 #include <ctime>
+#include <limits>
 #include <iostream>
 #include <utility>
 
@@ -52,6 +54,7 @@ Fuchsflaeche::~Fuchsflaeche()
 void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
 {
     // Ends a run and sets the counter back to 0 along with the grids.
+    laufend = false;
     if (linieInfiziert)
         m.besetzen2();
     else
@@ -80,6 +83,7 @@ bool Fuchsflaeche::gitterZeigen(const Gitter &g)
 {
     if (!gitterEinsetzen(m, g))
         return false;
+    laufend = false;
     anteilberechnen();
     emit schrittzahlsenden(0);
     emit fernfortschritt(0);
@@ -92,6 +96,7 @@ bool Fuchsflaeche::zustandLaden(const Modellzustand &z)
 {
     if (!zustandAnwenden(z, m))
         return false;
+    laufend = false;
     saat = z.saatzahl;
     anteilberechnen();
     emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
@@ -103,7 +108,7 @@ bool Fuchsflaeche::zustandLaden(const Modellzustand &z)
 
 void Fuchsflaeche::nachDemSchritt(std::function<void()> aufgabe)
 {
-    if (!m.laeuft) {
+    if (!laufend) {
         aufgabe();
         return;
     }
@@ -155,7 +160,7 @@ void Fuchsflaeche::quitnow()
     // May run twice (the application's quit closes the windows, and the main
     // window's close ends a run through here); both calls are harmless.
     allesneu = false;
-    m.laeuft = false;
+    laufend = false;
     schrittende = nullptr;
     QCoreApplication::quit();
 }
@@ -169,33 +174,61 @@ void Fuchsflaeche::debugslot()
 
 // ---- run control ------------------------------------------------------------
 
-void Fuchsflaeche::los()
+// The window's share of the run loop: the picture before each step, the
+// step number to the labels, then the user's events, the progress table
+// and the share after it. Whatever the user does runs inside these calls,
+// between two steps or two columns of a pass.
+class Fuchsflaeche::Fensterlauf : public Laufbeobachter
 {
-    m.laeuft = true;
-    allesneu = true;
-    while (m.laeuft) {
-        if (sichtbar)
-            repaint();
-        ++m.schrittzahl;
-        emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
-        m.nahschritt();
+public:
+    explicit Fensterlauf(Fuchsflaeche &f) : f(f) {}
+
+    void schrittBeginnt(Fuchsmodell &m) override
+    {
+        if (f.sichtbar)
+            f.repaint();
+        emit f.schrittzahlsenden(static_cast<int>(m.schrittzahl));
+    }
+    bool spalte(Fuchsmodell &, const Fuchsmodell::Spaltenmeldung &meldung) override
+    {
+        return f.spalteMelden(meldung);
+    }
+    bool festhalten(Fuchsmodell &m, const Fuchsmodell::Zaehlung &) override
+    {
         // The pass's last column reached: it is complete.
-        if (durchgangsspalte == m.spalten - 1)
-            emit fernfortschritt(100);
-        durchgangsspalte = -1;
+        if (f.durchgangsspalte == m.spalten - 1)
+            emit f.fernfortschritt(100);
+        f.durchgangsspalte = -1;
         // repaint() has already reached the window system; nothing to flush.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         // Read again: a reset during the event processing sets it to 0.
         if (m.schrittzahl % 3 == 0)
-            protokoll(static_cast<int>(m.schrittzahl), 0, 0);
-        anteilberechnen();
-        if (schrittende && m.laeuft) {
+            f.protokoll(static_cast<int>(m.schrittzahl), 0, 0);
+        f.anteilberechnen();
+        if (f.schrittende && f.laufend) {
             // The step is complete and shown in full; the run goes on after
             // the task unless the task ends it (loading a state does).
-            allesneu = true;
-            repaint();
-            std::exchange(schrittende, nullptr)();
+            f.allesneu = true;
+            f.repaint();
+            std::exchange(f.schrittende, nullptr)();
         }
+        return f.laufend;
+    }
+
+private:
+    Fuchsflaeche &f;
+};
+
+void Fuchsflaeche::los()
+{
+    laufend = true;
+    allesneu = true;
+    {
+        // The window counts for itself, after the user's edits of the step.
+        Lauf lauf(m, false);
+        Fensterlauf fenster(*this);
+        lauf.beobachten(fenster);
+        lauf.laufen(std::numeric_limits<std::uint64_t>::max());
     }
     // Whatever ended the run, the picture catches up with the grid: in full,
     // since without the visualisation it may be many steps behind, and once,
@@ -206,7 +239,7 @@ void Fuchsflaeche::los()
         std::exchange(schrittende, nullptr)();
 }
 
-void Fuchsflaeche::stopp() { m.laeuft = false; }
+void Fuchsflaeche::stopp() { laufend = false; }
 
 void Fuchsflaeche::anteilberechnen() { emit anteilinfizierter(m.anteilinfizierter()); }
 
@@ -234,7 +267,7 @@ bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
         repaint();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (!m.laeuft) {
+    if (!laufend) {
         repaint();
         durchgangsspalte = -1;
         return false;

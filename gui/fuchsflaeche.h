@@ -60,6 +60,8 @@ public:
     // before then replaces the first.
     void nachDemSchritt(std::function<void()> aufgabe);
 
+    // Whether a run goes on (los until Stop, a reset, a load or Quit).
+    bool laeuft() const { return laufend; }
     bool sichtbarkeit() const { return sichtbar; }
     bool allesNeu() const { return allesneu; }
     int malModus() const { return malmodus; }
@@ -106,6 +108,7 @@ private:
     void profilzeichnen(QPainter *maler, int **gitter);
     void streifenvorlageZeichnen();
     bool spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung);
+    class Fensterlauf;
     // Writes the edit state into the territory under pos, if pos is on the grid.
     bool territoriumMalen(const QPointF &pos, int zustand);
 
@@ -113,6 +116,7 @@ private:
     std::int32_t saat;
     Fuchsmodell m;
     bool allesneu = true;
+    bool laufend = false;
     const int streifenhoehe = 60;
     const int abstand = 2;
     bool sichtbar = true;

@@ -1,6 +1,7 @@
 #include "fuchsmodell.h"
 
 #include "matrix.h"
+#include "modellparameter.h"
 #include "zufall.h"
 
 #include <algorithm>
@@ -11,12 +12,18 @@ Fuchsmodell::Fuchsmodell(int spalten_, int zeilen_, std::int32_t saat_)
       nahzuege(static_cast<std::size_t>(nahblock + zeilen_ + 2) + 16), stoppgrenzen(2 * 4096)
 {
     generator.saat = saat_;
-    wanderungaendern(100, 700, 250, 250, 500, 50, 200);
+    const auto w = [](int k) { return parameter::wanderung[k].vorgabe; };
+    wanderungaendern(w(0), w(1), w(2), w(3), w(4), w(5), w(6));
     radius = 1;
     // A ring of cells around each grid, which no rule writes: a walk finds
     // out that it has left the grid by reading the cell it stepped on.
     gitterA = matrix(-1, spalten, -1, zeilen);
-    gitterB = matrix(-1, spalten, -1, zeilen);
+    try {
+        gitterB = matrix(-1, spalten, -1, zeilen);
+    } catch (const Matrixfehler &) {
+        matrixfreigeben(gitterA, -1, -1);
+        throw;
+    }
     for (int **g : {gitterA, gitterB})
         std::fill(&g[-1][-1], &g[spalten][zeilen] + 1, ausserhalb);
     besetzen();
@@ -37,7 +44,6 @@ Fuchsmodell::~Fuchsmodell()
 
 void Fuchsmodell::zuruecksetzen(bool linieInfiziert)
 {
-    laeuft = false;
     schrittzahl = 0;
     for (int x = 0; x < spalten; ++x)
         for (int y = 0; y < zeilen; ++y) {
@@ -165,5 +171,5 @@ Fuchsmodell::Zaehlung Fuchsmodell::zaehlen() const
 
 double Fuchsmodell::anteil(int infizierte) const
 {
-    return static_cast<double>(infizierte * 100) / (spalten * zeilen);
+    return anteilProzent(infizierte, static_cast<std::int64_t>(spalten) * zeilen);
 }

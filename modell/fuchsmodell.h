@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "zaehlung.h"
 #include "zufall.h"
 
 // The rabies model without any screen: two grids of territory states, every
@@ -40,10 +41,7 @@ public:
     // Returns false to end the pass before this column.
     using Spaltenrueckruf = std::function<bool(const Spaltenmeldung &)>;
 
-    struct Zaehlung
-    {
-        int gesund = 0, infiziert = 0, tot = 0;
-    };
+    using Zaehlung = ::Zaehlung;
 
     // saat is the generator's seed word; a fresh run's is minus its seed number.
     Fuchsmodell(int spalten, int zeilen, std::int32_t saat);
@@ -57,7 +55,7 @@ public:
     Fuchsmodell(const Fuchsmodell &) = delete;
     Fuchsmodell &operator=(const Fuchsmodell &) = delete;
 
-    // Resets: both grids alike, gitterA current, counter 0, run flag cleared.
+    // Resets: both grids alike, gitterA current, counter 0.
     void besetzen();  // all healthy
     void besetzen2(); // column x = 0 infected, the rest healthy
 
@@ -90,8 +88,7 @@ public:
     int **aktuell() const { return aistaktuell ? gitterA : gitterB; }
     int **anderes() const { return aistaktuell ? gitterB : gitterA; }
     Zaehlung zaehlen() const;
-    // Share of infected territories in percent, as the window shows it:
-    // (count * 100) / (columns * rows), the products in int, divided in double.
+    // Share of infected territories in percent, as the window shows it.
     double anteilinfizierter() const { return anteil(zaehlen().infiziert); }
     double anteil(int infizierte) const;
 
@@ -112,7 +109,6 @@ public:
     bool wegmitmodellierensoll = true;
 
     // Run state.
-    bool laeuft = false;
     unsigned int schrittzahl = 0;
     bool aistaktuell = true;
 

@@ -28,7 +28,7 @@ struct Gitter {
 Gitter gitterVon(const Fuchsmodell &m);
 
 // Sets both of the model's grids to g and resets as besetzen() does:
-// gitterA current, step counter 0, not running. False, and the model
+// gitterA current, step counter 0. False, and the model
 // unchanged, when the extents differ.
 bool gitterEinsetzen(Fuchsmodell &m, const Gitter &g);
 

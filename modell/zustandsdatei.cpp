@@ -233,7 +233,6 @@ bool zustandAnwenden(const Modellzustand &z, Fuchsmodell &m)
         }
     m.aistaktuell = z.aistaktuell;
     m.schrittzahl = z.schrittzahl;
-    m.laeuft = false;
     parameterSetzen(m, z.parameter);
     m.generator = z.generator;
     return true;

@@ -78,7 +78,7 @@ Ergebnis<Modellzustand> zustandVon(const Fuchsmodell &m, std::int32_t saatzahl);
 // model of the same extent (false, and nothing changed, when the extent
 // differs): grids, step counter, parameters and generator, the parameters
 // stored directly (parameterSetzen), without the setters' B/Q correction.
-// The run flag is cleared.
+// The caller ends any run of its own.
 bool zustandAnwenden(const Modellzustand &z, Fuchsmodell &m);
 // A new model of the state's extent holding the state.
 std::unique_ptr<Fuchsmodell> modellAus(const Modellzustand &z);

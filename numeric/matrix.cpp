@@ -35,14 +35,16 @@ int **matrix(int lo1, int hi1, int lo2, int hi2)
     const std::size_t zeiger = anzahlMitReserve(r, sizeof(int *));
     int **zeilen = zeiger ? static_cast<int **>(std::malloc(zeiger * sizeof(int *))) : nullptr;
     if (!zeilen)
-        laufzeitfehler("allocation failure 1 in matrix()");
+        throw Matrixfehler("allocation failure 1 in matrix()");
     int **m = zeilen + 1 - lo1;
 
     const std::size_t zellen =
         (l >= 1 && r <= INT64_MAX / l) ? anzahlMitReserve(r * l, sizeof(int)) : 0;
     int *block = zellen ? static_cast<int *>(std::malloc(zellen * sizeof(int))) : nullptr;
-    if (!block)
-        laufzeitfehler("allocation failure 2 in matrix()");
+    if (!block) {
+        std::free(zeilen);
+        throw Matrixfehler("allocation failure 2 in matrix()");
+    }
     m[lo1] = block + 1 - lo2;
 
     for (int i = lo1 + 1; i <= hi1; ++i)

@@ -9,6 +9,13 @@
 
 namespace statistik {
 
+std::string laufzeile(std::uint64_t schritt, const Zaehlung &z, std::int64_t gebiete)
+{
+    return std::to_string(schritt) + ',' + std::to_string(z.gesund) + ',' + std::to_string(z.infiziert) + ','
+           + std::to_string(z.tot) + ',' + zahltext(anteil(z.infiziert, gebiete)) + '\n';
+}
+
+
 namespace {
 
 constexpr std::string_view kopfzeile = "step,healthy,infected,dead,infected_percent";

@@ -2,11 +2,17 @@
 
 #include "laufzaehlung.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
 namespace statistik {
+
+// The run file's header line, and one row of it: the counts after step
+// `schritt` and the infected share.
+constexpr const char *laufkopf = "step,healthy,infected,dead,infected_percent\n";
+std::string laufzeile(std::uint64_t schritt, const Zaehlung &z, std::int64_t gebiete);
 
 // The outcome of reading a run file: the run, or why the file is not one.
 struct Leseergebnis

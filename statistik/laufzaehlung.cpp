@@ -4,11 +4,6 @@
 
 namespace statistik {
 
-double anteil(std::int64_t anzahl, std::int64_t gebiete)
-{
-    return static_cast<double>(anzahl * 100) / static_cast<double>(gebiete);
-}
-
 std::string zahltext(double wert)
 {
     // to_chars with a precision is printf's %.*g in the C locale.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zaehlung.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,12 +11,7 @@
 namespace statistik {
 
 // The territories in each state after one step.
-struct Zaehlung
-{
-    std::int32_t gesund = 0;
-    std::int32_t infiziert = 0;
-    std::int32_t tot = 0;
-};
+using Zaehlung = ::Zaehlung;
 
 // A run: the counts for the consecutive steps ersterschritt,
 // ersterschritt + 1, ... (a run continued from a saved grid starts above 0).
@@ -26,10 +23,8 @@ struct Lauf
     std::vector<Zaehlung> zaehlungen;
 };
 
-// The share of anzahl territories in percent, by the runner's own formula
-// (product in integers, one division in double), so that a share computed
-// here prints the digits the runner printed.
-double anteil(std::int64_t anzahl, std::int64_t gebiete);
+// The share of anzahl territories in percent.
+inline double anteil(std::int64_t anzahl, std::int64_t gebiete) { return anteilProzent(anzahl, gebiete); }
 
 // A number as C's "%.6g" writes it in the C locale, whatever locale the
 // program has set (Qt sets the user's, which may write a decimal comma).

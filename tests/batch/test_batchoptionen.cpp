@@ -17,25 +17,24 @@ long long feld(const Laufoptionen &o, const std::string &option)
 {
     if (option == "--seed") return o.saat ? *o.saat : -1;
     if (option == "--steps") return o.schritte;
-    if (option == "--columns") return o.spalten;
-    if (option == "--rows") return o.zeilen;
-    if (option == "--p") return o.p.value_or(-1);
-    if (option == "--q") return o.q.value_or(-1);
-    if (option == "--b") return o.b.value_or(-1);
-    if (option == "--mig") return o.mig.value_or(-1);
-    if (option == "--maxdist") return o.maxdist.value_or(-1);
-    if (option == "--period") return o.periode.value_or(-1);
+    if (option == "--columns") return o.parameter.spalten.value_or(-1);
+    if (option == "--rows") return o.parameter.zeilen.value_or(-1);
+    // The model's options by their key, in the table's order.
+    const char *const schluessel[] = {"--p", "--q", "--b", "--mig", "--maxdist", "--period"};
+    for (std::size_t k = 0; k < 6; ++k)
+        if (option == schluessel[k])
+            return o.parameter.werte[k].value_or(-1);
     return -999;
 }
 
-struct Bereich
+struct Grenzen
 {
     const char *option;
     long long min, max;
 };
 
 // The accepted ranges as the runner's users are promised them.
-const Bereich bereiche[] = {
+const Grenzen optionsgrenzen[] = {
     {"--seed", 1, 2147483646}, {"--steps", 0, 4294967295LL}, {"--columns", 4, 4000},
     {"--rows", 1, 4000},       {"--p", 0, 1000},             {"--q", 0, 1000},
     {"--b", 0, 1000},          {"--mig", 0, 25000},          {"--maxdist", 1, 1000},
@@ -62,12 +61,9 @@ private slots:
         QVERIFY(!o.saat);
         QCOMPARE(o.schritte, 100);
         QVERIFY(o.linie);
-        QCOMPARE(o.spalten, 250);
-        QCOMPARE(o.zeilen, 100);
-        // Parameters not given stay unset: the run keeps the model's defaults
-        // (or a loaded state's values).
-        QVERIFY(!o.p && !o.q && !o.b && !o.mig && !o.maxdist && !o.periode);
-        QVERIFY(!o.fern && !o.weg && !o.periodisch && !o.wanderung);
+        // Parameters not given stay unset: the run takes the defaults (or a
+        // loaded state's values).
+        QVERIFY(o.parameter == Parametereingabe{});
         QVERIFY(o.gitterdatei.empty());
         QVERIFY(o.bilddatei.empty());
         QVERIFY(!o.hilfe);
@@ -82,7 +78,7 @@ private slots:
         QTest::addColumn<bool>("gilt");
         QTest::addColumn<qlonglong>("min");
         QTest::addColumn<qlonglong>("max");
-        for (const Bereich &b : bereiche) {
+        for (const Grenzen &b : optionsgrenzen) {
             const struct { long long wert; bool gilt; } faelle[] = {
                 {b.min - 1, false}, {b.min, true}, {b.max, true}, {b.max + 1, false}};
             for (const auto &f : faelle)
@@ -127,7 +123,7 @@ private slots:
     void keineZahl()
     {
         QFETCH(QString, wert);
-        for (const Bereich &b : bereiche) {
+        for (const Grenzen &b : optionsgrenzen) {
             const Auswertung a = optionenLesen({b.option, wert.toStdString()});
             QVERIFY2(a.fehler.rfind(std::string(b.option) + ":", 0) == 0, b.option);
         }
@@ -166,7 +162,7 @@ private slots:
         QVERIFY2(a.fehler.empty(), a.fehler.c_str());
         const QStringList teile = wert.split(',');
         for (int k = 0; k < 7; ++k)
-            QCOMPARE((*a.optionen.wanderung)[k], teile[k].toInt());
+            QCOMPARE(*a.optionen.parameter.werte[9 + k], teile[k].toInt());
     }
 
     void schalterUndStart()
@@ -174,16 +170,16 @@ private slots:
         const Auswertung a = optionenLesen({"--no-long-range", "--no-way", "--periodic", "--start", "healthy",
                                             "--grid", "g.txt", "--image", "b.png"});
         QVERIFY2(a.fehler.empty(), a.fehler.c_str());
-        QCOMPARE(a.optionen.fern, std::optional<bool>(false));
-        QCOMPARE(a.optionen.weg, std::optional<bool>(false));
-        QCOMPARE(a.optionen.periodisch, std::optional<bool>(true));
+        QCOMPARE(a.optionen.parameter.werte[6], std::optional<int>(0));
+        QCOMPARE(a.optionen.parameter.werte[7], std::optional<int>(0));
+        QCOMPARE(a.optionen.parameter.werte[8], std::optional<int>(1));
         QVERIFY(!a.optionen.linie);
         QCOMPARE(a.optionen.gitterdatei, std::string("g.txt"));
         QCOMPARE(a.optionen.bilddatei, std::string("b.png"));
         QVERIFY(optionenLesen({"--start", "line"}).optionen.linie);
         QVERIFY(optionenLesen({"--help"}).optionen.hilfe);
         // The value may also be joined to the option with '='.
-        QCOMPARE(optionenLesen({"--columns=4"}).optionen.spalten, 4);
+        QCOMPARE(optionenLesen({"--columns=4"}).optionen.parameter.spalten, std::optional<int>(4));
     }
 
     // Whatever is wrong, the message starts with the option it concerns.

@@ -20,7 +20,7 @@ QJsonObject gelesen(const std::string &text)
     return d.object();
 }
 
-Modellparameter parameter()
+Modellparameter beispielparameter()
 {
     Modellparameter p;
     p.q = 150;
@@ -85,7 +85,7 @@ void TstLaufbericht::lauf()
     b.start = "start \"1\".png";
     b.spalten = 4000;
     b.zeilen = 1;
-    b.parameter = parameter();
+    b.parameter = beispielparameter();
     b.begonnen = beginn();
     b.sekunden = 12.25;
     b.zaehlung = {3990, 7, 3};
@@ -114,7 +114,7 @@ void TstLaufbericht::ensemble()
     b.start = "line";
     b.spalten = 4000;
     b.zeilen = 1;
-    b.parameter = parameter();
+    b.parameter = beispielparameter();
     b.begonnen = beginn();
     b.sekunden = 12.25;
     const QJsonObject o = gelesen(ensembleberichtJson(b));

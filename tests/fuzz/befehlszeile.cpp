@@ -128,37 +128,38 @@ void laeuferPruefen(const std::vector<std::string> &args, const optionen::Ergebn
     wahl("--seed", o.saat);
     zahl("--steps", o.schritte, 100);
     FUZZ_PRUEFEN(o.schritte <= hoechsteSchrittzahl);
-    zahl("--columns", o.spalten, 250);
-    zahl("--rows", o.zeilen, 100);
-    FUZZ_PRUEFEN(o.ausdehnungGegeben == (e.hat("--columns") || e.hat("--rows")));
-    wahl("--p", o.p);
-    wahl("--q", o.q);
-    wahl("--b", o.b);
-    wahl("--mig", o.mig);
-    wahl("--maxdist", o.maxdist);
-    wahl("--period", o.periode);
+    const Parametereingabe &pe = o.parameter;
+    wahl("--columns", pe.spalten);
+    wahl("--rows", pe.zeilen);
+    wahl("--p", pe.werte[0]);
+    wahl("--q", pe.werte[1]);
+    wahl("--b", pe.werte[2]);
+    wahl("--mig", pe.werte[3]);
+    wahl("--maxdist", pe.werte[4]);
+    wahl("--period", pe.werte[5]);
     zahl("--cell", o.zelle, 4);
     zahl("--checkpoint-every", o.sicherungsabstand, 0);
     zahl("--replicates", o.replikate, 0);
     zahl("--jobs", o.jobs, 0);
     zahl("--every", o.jedes, 1);
     zahl("--fps", o.bilderJeSekunde, 20);
-    FUZZ_PRUEFEN(o.wanderung.has_value() == e.hat("--walk"));
-    if (o.wanderung)
-        for (std::size_t k = 0; k < 7; ++k)
-            FUZZ_PRUEFEN((*o.wanderung)[k] == e.liste("--walk")[k]);
+    for (std::size_t k = 0; k < 7; ++k) {
+        FUZZ_PRUEFEN(pe.werte[9 + k].has_value() == e.hat("--walk"));
+        if (e.hat("--walk"))
+            FUZZ_PRUEFEN(*pe.werte[9 + k] == e.liste("--walk")[k]);
+    }
     const std::vector<long long> groesse =
         e.hat("--plot-size") ? e.liste("--plot-size") : std::vector<long long>{1200, 600};
     FUZZ_PRUEFEN(o.plotbreite == groesse[0] && o.plothoehe == groesse[1]);
 
-    const auto schalter = [&e](const char *an, const char *aus, const std::optional<bool> &wert) {
+    const auto schalter = [&e](const char *an, const char *aus, const std::optional<int> &wert) {
         FUZZ_PRUEFEN(!(e.hat(an) && e.hat(aus)));
         FUZZ_PRUEFEN(wert.has_value() == (e.hat(an) || e.hat(aus)));
         FUZZ_PRUEFEN(!wert || *wert == e.hat(an));
     };
-    schalter("--long-range", "--no-long-range", o.fern);
-    schalter("--way", "--no-way", o.weg);
-    schalter("--periodic", "--no-periodic", o.periodisch);
+    schalter("--long-range", "--no-long-range", pe.werte[6]);
+    schalter("--way", "--no-way", pe.werte[7]);
+    schalter("--periodic", "--no-periodic", pe.werte[8]);
     FUZZ_PRUEFEN(o.linie == (e.text("--start") != "healthy"));
 
     const auto datei = [&e](const char *name, const std::string &wert) {

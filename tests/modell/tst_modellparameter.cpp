@@ -94,7 +94,6 @@ void TstModellparameter::zuruecksetzen()
     gitterSetzen(m, m.gitterB, {"11111", "22222", "m0m0m"});
     m.aistaktuell = false;
     m.schrittzahl = 17;
-    m.laeuft = true;
 
     linie ? m.besetzen2() : m.besetzen();
 
@@ -102,7 +101,6 @@ void TstModellparameter::zuruecksetzen()
     QCOMPARE(gitterLesen(m, m.gitterB), erwartet);
     QVERIFY(m.aistaktuell);
     QCOMPARE(m.schrittzahl, 0u);
-    QVERIFY(!m.laeuft);
 }
 
 void TstModellparameter::anteil_data()

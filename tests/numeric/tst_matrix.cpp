@@ -18,10 +18,15 @@ int kindLaufen(const char *modus)
     std::printf("gepuffert");
     if (std::strcmp(modus, "text") == 0)
         laufzeitfehler("alles kaputt");
-    if (std::strcmp(modus, "zeiger") == 0)
-        matrix(5, 4, 0, 9);
-    if (std::strcmp(modus, "zellen") == 0)
-        matrix(0, 9, 3, 1);
+    // As the programs end on a grid they cannot allocate.
+    try {
+        if (std::strcmp(modus, "zeiger") == 0)
+            matrix(5, 4, 0, 9);
+        if (std::strcmp(modus, "zellen") == 0)
+            matrix(0, 9, 3, 1);
+    } catch (const Matrixfehler &f) {
+        laufzeitfehler(f.what());
+    }
     return 2;
 }
 

@@ -78,7 +78,7 @@ void TestFuchsflaeche::frischesWidget()
     const Fuchsmodell &m = w->modell();
     QVERIFY(m.aistaktuell);
     QCOMPARE(m.schrittzahl, 0u);
-    QVERIFY(!m.laeuft);
+    QVERIFY(!w->laeuft());
     for (int **g : {m.gitterA, m.gitterB})
         for (int x = 0; x < 250; ++x)
             for (int y = 0; y < 100; ++y)

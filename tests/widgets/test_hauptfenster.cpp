@@ -407,7 +407,7 @@ void TestHauptfenster::tastenkuerzel()
     QTest::keyClick(&t.w, Qt::Key(taste), Qt::AltModifier);
     // The mnemonic animates the click, which lands a little later.
     QTRY_COMPARE(geklickt.count(), 1);
-    QVERIFY(!t.f->modell().laeuft);
+    QVERIFY(!t.f->laeuft());
 }
 
 // ---- run control -----------------------------------------------------------------
@@ -498,7 +498,7 @@ void TestHauptfenster::resetImLauf()
     };
     t.knopf("los")->click();
 
-    QVERIFY(!t.f->modell().laeuft);
+    QVERIFY(!t.f->laeuft());
     QCOMPARE(t.schritte, QList<int>({1, 2, 3, 4, 0}));
     QCOMPARE(t.schrittlabel()->text(), QStringLiteral("0"));
     QCOMPARE(t.protokoll.str(), std::string("3\t0.4\t0.15\t0.8\t0\t0\n0\t0.4\t0.15\t0.8\t0\t0\n"));
@@ -634,7 +634,7 @@ void TestHauptfenster::ende()
     });
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(t.schritte, imLauf ? bis(1, 3) : QList<int>());
-    QVERIFY(!t.f->modell().laeuft);
+    QVERIFY(!t.f->laeuft());
     // The time-series window goes with the main window.
     QVERIFY(!verlauf->isVisible());
 }

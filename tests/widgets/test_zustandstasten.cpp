@@ -104,7 +104,7 @@ void TestZustandstasten::tasteImDurchgang()
     });
     w.findChild<QAbstractButton *>("los")->click();
     QVERIFY(schritt > 0 && schritt < ende);
-    QVERIFY(!f->modell().laeuft);
+    QVERIFY(!f->laeuft());
 
     // What a run from the same start, never interrupted, holds at the end
     // of a step.
