@@ -124,11 +124,16 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
     const auto beginn = std::chrono::steady_clock::now();
     const QDateTime begonnen = QDateTime::currentDateTimeUtc();
 
-    const std::int64_t saat = anfang.art == Anfang::Art::zustand ? anfang.zustand.saatzahl
-                              : o.saat                          ? *o.saat
+    // From a state, --seed S draws the future of seed S, as replicate k
+    // of futures does with S + k; without, the saved generator goes on.
+    const bool zukunft = anfang.art == Anfang::Art::zustand && o.saat;
+    const std::int64_t saat = o.saat                                ? *o.saat
+                              : anfang.art == Anfang::Art::zustand ? anfang.zustand.saatzahl
                                                                 : saatAusEntropie();
     std::fprintf(stderr, "seed %lld\n", static_cast<long long>(saat));
-    std::unique_ptr<Fuchsmodell> modell = modellAufsetzen(laufbeschreibung(o, anfangZeiger, saat), korrekturMelden);
+    Laufbeschreibung beschreibung = laufbeschreibung(o, anfangZeiger, saat);
+    beschreibung.neuerGenerator = zukunft;
+    std::unique_ptr<Fuchsmodell> modell = modellAufsetzen(beschreibung, korrekturMelden);
     Fuchsmodell &m = *modell;
 
     // The picture is made before the run, so that a lack of memory shows
@@ -239,8 +244,9 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         const auto format = *bilder::bildformat(QString::fromStdString(aus.plot.pfad()));
         const auto unterbrochen = ende.grund == Laufende::Grund::angehalten ? std::optional<std::uint64_t>(m.schrittzahl)
                                                                             : std::nullopt;
-        const QString titel =
-            QString::fromStdString(bilder::lauftitel(saat, bilder::laufangabenVon(anfang, m), unterbrochen));
+        bilder::Laufangaben angaben = bilder::laufangabenVon(anfang, m);
+        angaben.zukunft = zukunft;
+        const QString titel = QString::fromStdString(bilder::lauftitel(saat, angaben, unterbrochen));
         auswertung::zeichnenVorbereiten();
         if (std::string f = aus.plot.schreiben([&](const std::string &pfad) {
                 return bilder::verlaufschreiben(QString::fromStdString(pfad), format,
@@ -255,6 +261,11 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         b.version = TOLLWUT_VERSION;
         b.saat = saat;
         b.schritte = ende.schritte;
+        b.ersterSchritt = erster;
+        b.letzterSchritt = m.schrittzahl;
+        b.unterbrochen = ende.grund == Laufende::Grund::angehalten;
+        if (anfang.art == Anfang::Art::zustand)
+            b.geschichte = Laufbericht::Geschichte{anfang.zustand.saatzahl, anfang.zustand.schrittzahl};
         b.start = anfang.name;
         b.spalten = m.spalten;
         b.zeilen = m.zeilen;

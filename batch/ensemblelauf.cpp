@@ -6,11 +6,14 @@
 #include "fortschritt.h"
 #include "laufbericht.h"
 #include "laufzusammenfassung.h"
+#include "bilddatei.h"
+#include "gitterdatei.h"
 #include "replikate.h"
 #include "titel.h"
 #include "version.h"
 
 #include <QDateTime>
+#include <QImage>
 
 #include <chrono>
 #include <cstring>
@@ -60,18 +63,64 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
         !f.empty())
         return fehler(2, f);
 
-    std::vector<Ausgabedatei> laufdateien;
+    // Each replicate's CSV, and with --runs-keep its final state, grid and
+    // image, in the runs folder; all checked before any replicate runs.
+    std::vector<Ausgabedatei> laufdateien, zustandsdateien, gitterdateien, bilddateien;
     if (!o.laufordner.empty()) {
         if (std::string f = ordnerVorbereiten("--runs-dir", o.laufordner); !f.empty())
             return fehler(1, f);
-        laufdateien.reserve(static_cast<std::size_t>(n));
-        for (long long k = 0; k < n; ++k) {
-            laufdateien.emplace_back("--runs-dir",
-                                     o.laufordner + "/seed-" + std::to_string(replikatsaat(ersteSaat, k)) + ".csv");
-            if (std::string f = laufdateien.back().pruefen(); !f.empty())
-                return fehler(1, f);
+        const struct {
+            bool gewollt;
+            std::vector<Ausgabedatei> &dateien;
+            const char *option, *endung;
+        } arten[] = {{true, laufdateien, "--runs-dir", ".csv"},
+                     {o.laufzustaende, zustandsdateien, "--runs-keep", ".state"},
+                     {o.laufgitter, gitterdateien, "--runs-keep", ".grid"},
+                     {o.laufbilder, bilddateien, "--runs-keep", ".png"}};
+        for (const auto &art : arten) {
+            if (!art.gewollt)
+                continue;
+            art.dateien.reserve(static_cast<std::size_t>(n));
+            for (long long k = 0; k < n; ++k) {
+                art.dateien.emplace_back(art.option, o.laufordner + "/seed-"
+                                                         + std::to_string(replikatsaat(ersteSaat, k)) + art.endung);
+                if (std::string f = art.dateien.back().pruefen(); !f.empty())
+                    return fehler(1, f);
+            }
         }
     }
+    if (!zustandsdateien.empty() || !gitterdateien.empty() || !bilddateien.empty())
+        auftrag.amEnde = [&](const Fuchsmodell &m, long long k, std::int64_t saat) -> std::string {
+            const auto i = static_cast<std::size_t>(k);
+            if (!zustandsdateien.empty()) {
+                // The state names the replicate's seed: its generator started from it.
+                const Ergebnis<Modellzustand> z = zustandVon(m, static_cast<std::int32_t>(saat));
+                if (!z.gut())
+                    return "--runs-keep: " + z.fehler;
+                if (std::string f = zustandsdateien[i].schreiben([&](const std::string &pfad) {
+                        return auswertung::textSchreiben(pfad, zustandText(z.wert));
+                    });
+                    !f.empty())
+                    return f;
+            }
+            if (!gitterdateien.empty())
+                if (std::string f = gitterdateien[i].schreiben(
+                        [&](const std::string &pfad) { return auswertung::textSchreiben(pfad, gitterText(m)); });
+                    !f.empty())
+                    return f;
+            if (!bilddateien.empty()) {
+                QImage bild = gitterbildAnlegen(m.spalten, m.zeilen, o.zelle);
+                if (bild.isNull())
+                    return "--runs-keep: not enough memory for a picture of " + std::to_string(m.spalten * o.zelle)
+                           + " x " + std::to_string(m.zeilen * o.zelle) + " pixels";
+                gitterbildZeichnen(bild, m, o.zelle);
+                if (std::string f = bilddateien[i].schreiben(
+                        [&](const std::string &pfad) { return auswertung::bildSchreiben(pfad, bild, "PNG"); });
+                    !f.empty())
+                    return f;
+            }
+            return {};
+        };
     std::fprintf(stderr, "seed %lld\n", static_cast<long long>(ersteSaat));
 
     statistik::Ensemble ensemble(static_cast<std::size_t>(n), static_cast<std::size_t>(laenge),
@@ -117,6 +166,10 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
         b.replikate = static_cast<int>(n);
         b.jobs = jobs;
         b.schritte = static_cast<std::uint64_t>(o.schritte);
+        b.ersterSchritt = probe->schrittzahl;
+        b.letzterSchritt = probe->schrittzahl + b.schritte;
+        if (anfang->art == Anfang::Art::zustand)
+            b.geschichte = Laufbericht::Geschichte{anfang->zustand.saatzahl, anfang->zustand.schrittzahl};
         b.start = anfang->name;
         b.spalten = probe->spalten;
         b.zeilen = probe->zeilen;

@@ -70,7 +70,10 @@ std::string einstellungen(const Laufangaben &a)
 std::string lauftitel(std::int64_t saat, const Laufangaben &a, std::optional<std::uint64_t> unterbrochenNach)
 {
     std::string t = "seed " + std::to_string(saat);
-    if (a.geschichte)
+    if (a.geschichte && a.zukunft)
+        t += " (future from step " + std::to_string(a.geschichte->schritt) + " of seed "
+             + std::to_string(a.geschichte->saat) + ")";
+    else if (a.geschichte)
         t += " (continued from step " + std::to_string(a.geschichte->schritt) + ")";
     if (unterbrochenNach)
         t += ", interrupted after step " + std::to_string(*unterbrochenNach);

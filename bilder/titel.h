@@ -26,6 +26,7 @@ struct Laufangaben {
     bool gesund = false;     // reset to all healthy rather than the infected line
     std::string startdatei;  // the start grid's file, if any
     std::optional<Geschichte> geschichte;
+    bool zukunft = false; // from the history with a generator of its own seed
     std::optional<Modellparameter> parameter; // unknown: nothing said of them
     int spalten = 0, zeilen = 0;              // 0: unknown
 };
@@ -40,7 +41,8 @@ Laufangaben laufangabenVon(const Anfang &a, const Fuchsmodell &m);
 std::string einstellungen(const Laufangaben &a);
 
 // A single run: "seed 7, P 300"; a continued one "seed 7 (continued from
-// step 300), ..."; one ended early by a signal says after which step.
+// step 300), ...", a future "seed 9 (future from step 300 of seed 7)"; one
+// ended early by a signal says after which step.
 std::string lauftitel(std::int64_t saat, const Laufangaben &a,
                       std::optional<std::uint64_t> unterbrochenNach = std::nullopt);
 

@@ -86,6 +86,10 @@ const Option tabelle[] = {
                                      "then holds per-step statistics over the runs", "", 1, 100000},
     {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
+    {"--runs-keep", Art::woerter, "WHAT",
+     "also keep each replicate's final state, grid or image there, as\n"
+     "DIR/seed-<seed>.state, .grid or .png (--cell pixels per territory)",
+     "", 0, 0, 0, ',', "state|grid|image"},
     {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
     {"--output", Art::ausgabe, "FILE", "write the statistics to FILE instead of standard output", "", 0, 0, 0, ',',
      nullptr, "leave --output out for standard output"},
@@ -161,7 +165,7 @@ const std::vector<std::string> &laeuferoptionen()
         "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
         "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
         "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
-        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
+        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir", "--runs-keep",
         "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
     return namen;
 }
@@ -216,11 +220,12 @@ std::string erwartet(const Option &o)
     switch (o.art) {
     case Art::zahl:
         return "a whole number from " + std::to_string(o.min) + " to " + std::to_string(o.max);
-    case Art::wort: {
-        std::string w = o.woerter, text = "'";
+    case Art::wort:
+    case Art::woerter: {
+        std::string w = o.woerter, text = o.art == Art::woerter ? "one or more of '" : "'";
         for (char c : w)
             text += c == '|' ? std::string("' or '") : std::string(1, c);
-        return text + "'";
+        return text + (o.art == Art::woerter ? "' separated by ','" : "'");
     }
     case Art::liste:
         return std::string(o.anzahl == 2 ? "two" : o.anzahl == 7 ? "seven" : "several") + " whole numbers from " + std::to_string(o.min) + " to "
@@ -295,6 +300,16 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
         case Art::wort:
             if (!wortErlaubt(*o, wert))
                 return fehler(falsch);
+            break;
+        case Art::woerter:
+            for (std::size_t anfang = 0;;) {
+                const std::size_t komma = wert.find(',', anfang);
+                if (!wortErlaubt(*o, wert.substr(anfang, komma - anfang)))
+                    return fehler(falsch);
+                if (komma == std::string::npos)
+                    break;
+                anfang = komma + 1;
+            }
             break;
         case Art::liste:
             if (!listeLesen(*o, wert, liste))

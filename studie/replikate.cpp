@@ -83,6 +83,9 @@ void replikatLaufen(Gemeinsam &g, long long k)
         if (std::string f = datei->abschliessen(arbeitspfad, gut, nummer); !f.empty() && !g.abbruch)
             return g.scheitern(f);
     }
+    if (g.auftrag.amEnde && ende.grund == Laufende::Grund::fertig)
+        if (std::string f = g.auftrag.amEnde(*m, k, beschreibung.saat); !f.empty())
+            return g.scheitern(f);
     g.zusammenfassungen[static_cast<std::size_t>(k)] = summe.zeile();
     ++g.fertig;
 }

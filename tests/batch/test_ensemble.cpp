@@ -111,6 +111,42 @@ private slots:
         QVERIFY(a != b);
     }
 
+    // Replicate k of the futures of a history is the single run of its seed
+    // from the same state, to the byte: its rows, and its final state, grid
+    // and image kept with --runs-keep against --save-state, --grid and
+    // --image of that run. Without --seed a run from the state goes on with
+    // the saved generator, which is no future.
+    void zukunftAllein()
+    {
+        QTemporaryDir tmp;
+        const auto p = [&tmp](const char *n) { return tmp.filePath(n); };
+        QCOMPARE(batch({"--seed", "5", "--columns", "30", "--rows", "10", "--period", "2", "--steps", "8",
+                        "--save-state", p("s")})
+                     .status,
+                 0);
+        const Prozessergebnis e = batch({"--load-state", p("s"), "--steps", "6", "--replicates", "3", "--seed", "100",
+                                         "--runs-dir", p("z"), "--runs-keep", "state,grid,image"});
+        QCOMPARE(e.status, 0);
+        const Prozessergebnis einzeln = batch({"--load-state", p("s"), "--steps", "6", "--seed", "101", "--save-state",
+                                               p("e.state"), "--grid", p("e.grid"), "--image", p("e.png")});
+        QCOMPARE(einzeln.status, 0);
+        QCOMPARE(einzeln.fehler, QByteArray("seed 101\n"));
+        QCOMPARE(einzeln.aus, dateiLesen(p("z/seed-101.csv")));
+        QCOMPARE(dateiLesen(p("e.state")), dateiLesen(p("z/seed-101.state")));
+        QCOMPARE(dateiLesen(p("e.grid")), dateiLesen(p("z/seed-101.grid")));
+        QCOMPARE(dateiLesen(p("e.png")), dateiLesen(p("z/seed-101.png")));
+        QVERIFY(dateiLesen(p("z/seed-101.state")).contains("\nstep 14\n"));
+        for (const char *s : {"100", "102"})
+            for (const char *endung : {".csv", ".state", ".grid", ".png"})
+                QVERIFY(QFile::exists(tmp.filePath(QString("z/seed-%1%2").arg(s, endung))));
+
+        const Prozessergebnis weiter = batch({"--load-state", p("s"), "--steps", "6"});
+        QCOMPARE(weiter.status, 0);
+        QCOMPARE(weiter.fehler, QByteArray("seed 5\n"));
+        for (const char *s : {"100", "101", "102"})
+            QVERIFY(weiter.aus != dateiLesen(tmp.filePath(QString("z/seed-%1.csv").arg(s))));
+    }
+
     void schlechteEingaben_data()
     {
         QTest::addColumn<QStringList>("argumente");
@@ -121,8 +157,16 @@ private slots:
         QTest::newRow("no jobs") << QStringList{"--replicates", "2", "--jobs", "0"} << 2 << "--jobs";
         QTest::newRow("too many jobs") << QStringList{"--replicates", "2", "--jobs", "1025"} << 2 << "--jobs";
         QTest::newRow("jobs alone") << QStringList{"--jobs", "2"} << 2 << "--jobs";
-        QTest::newRow("grid per run") << QStringList{"--replicates", "2", "--grid", "g"} << 2 << "--runs-dir";
-        QTest::newRow("state per run") << QStringList{"--replicates", "2", "--save-state", "g"} << 2 << "--runs-dir";
+        QTest::newRow("grid per run") << QStringList{"--replicates", "2", "--grid", "g"} << 2 << "--runs-keep grid";
+        QTest::newRow("state per run") << QStringList{"--replicates", "2", "--save-state", "g"} << 2
+                                       << "--runs-keep state";
+        QTest::newRow("image per run") << QStringList{"--replicates", "2", "--image", "g.png"} << 2
+                                       << "--runs-keep image";
+        QTest::newRow("keep without a folder") << QStringList{"--replicates", "2", "--runs-keep", "grid"} << 2
+                                               << "--runs-keep: only with --runs-dir";
+        QTest::newRow("keep what")
+            << QStringList{"--replicates", "2", "--runs-dir", "r", "--runs-keep", "grid,csv"} << 2
+            << "--runs-keep: 'grid,csv' is not one or more of 'state' or 'grid' or 'image'";
         QTest::newRow("runs-dir is a file") << QStringList{"--replicates", "2", "--runs-dir", "datei"} << 1 << "--runs-dir";
         QTest::newRow("more memory than the machine")
             << QStringList{"--replicates", "100000", "--steps", "4294967295"} << 2 << "MB";

@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QXmlStreamReader>
 
 #include <csignal>
@@ -82,7 +84,9 @@ private slots:
         const QStringList lauf{"--seed", "77", "--columns", "60", "--rows", "30", "--period", "2"};
         QProcess p;
         const QString plot = tmp.filePath("p.svg");
-        p.start(QStringLiteral(TOLLWUT_BATCH), lauf + QStringList{"--steps", "4000000", "--save-state", s, "--plot", plot});
+        const QString r = tmp.filePath("r.json"), r2 = tmp.filePath("r2.json");
+        p.start(QStringLiteral(TOLLWUT_BATCH),
+                lauf + QStringList{"--steps", "4000000", "--save-state", s, "--plot", plot, "--record", r});
         QVERIFY(p.waitForStarted());
         // Enough steps that the step labels pass the percent labels (0 .. 100).
         QTRY_VERIFY_WITH_TIMEOUT(p.bytesAvailable() > 20000, 20000);
@@ -114,10 +118,23 @@ private slots:
                 groesste = std::max(groesste, v);
         }
         QVERIFY2(groesste <= a && groesste > a / 3, qPrintable(texte.join('|')));
-        const Prozessergebnis dann = batch({"--load-state", s, "--steps", "5"});
+        const Prozessergebnis dann = batch({"--load-state", s, "--steps", "5", "--record", r2});
         const Prozessergebnis ganz = batch(lauf + QStringList{"--steps", QString::number(a + 5)});
         QCOMPARE(dann.status, 0);
         QCOMPARE(zeilenAb(dann.aus, 0), zeilenAb(ganz.aus, a));
+
+        // The records say where each run began and ended, whether a signal
+        // cut it short, and which history the second went on from.
+        const QJsonObject erst = QJsonDocument::fromJson(dateiLesen(r)).object();
+        QCOMPARE(erst["first_step"].toInteger(), 0);
+        QCOMPARE(erst["last_step"].toInteger(), a);
+        QCOMPARE(erst["interrupted"], QJsonValue(true));
+        QVERIFY(!erst.contains("history"));
+        const QJsonObject zweit = QJsonDocument::fromJson(dateiLesen(r2)).object();
+        QCOMPARE(zweit["first_step"].toInteger(), a);
+        QCOMPARE(zweit["last_step"].toInteger(), a + 5);
+        QCOMPARE(zweit["interrupted"], QJsonValue(false));
+        QCOMPARE(zweit["history"].toObject(), (QJsonObject{{"seed", 77}, {"step", a}}));
     }
 
     // Files the runner writes read back to the same: a grid as --initial
@@ -237,7 +254,6 @@ private slots:
                                                          << QStringList{"--load-state"} << "";
         QTest::newRow("state: grid of the wrong size") << QByteArray(zustand).replace("grid_b\n1000", "grid_b\n10000")
                                                        << QStringList{"--load-state"} << "line 23";
-        QTest::newRow("state with --seed") << zustand << QStringList{"--seed", "3", "--load-state"} << "--seed";
         QTest::newRow("state with --start") << zustand << QStringList{"--start", "line", "--load-state"} << "--start";
         QTest::newRow("state and --rows disagree") << zustand << QStringList{"--rows", "2", "--load-state"} << "--rows";
         QTest::newRow("state: steps past the counter")
