@@ -68,6 +68,8 @@ void TstTitel::einstellungenImTitel()
              "seed 42 (continued from step 300), interrupted after step 310");
     QCOMPARE(QString::fromStdString(ensembletitel(10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, g)),
              "10 runs, seeds 1 to 10, futures from step 300 of seed 42");
+    g.zukunft = true;
+    QCOMPARE(QString::fromStdString(lauftitel(3, g)), "seed 3 (future from step 300 of seed 42)");
 }
 
 QTEST_APPLESS_MAIN(TstTitel)
