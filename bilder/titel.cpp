@@ -71,8 +71,8 @@ std::string lauftitel(std::int64_t saat, const Laufangaben &a, std::optional<std
 {
     std::string t = "seed " + std::to_string(saat);
     if (a.geschichte && a.zukunft)
-        t += " (future from step " + std::to_string(a.geschichte->schritt) + " of seed "
-             + std::to_string(a.geschichte->saat) + ")";
+        t += " (future from step " + std::to_string(a.geschichte->schritt) + " of seed " +
+             std::to_string(a.geschichte->saat) + ")";
     else if (a.geschichte)
         t += " (continued from step " + std::to_string(a.geschichte->schritt) + ")";
     if (unterbrochenNach)
@@ -101,8 +101,8 @@ std::string laeufeUndSaaten(std::size_t anzahl, const std::vector<std::int64_t> 
     if (!doppelt && luecken == 0)
         return t + ", seeds " + std::to_string(s.front()) + " to " + std::to_string(s.back());
     if (!doppelt && luecken == 1 && s.front() == 1 && s.back() == 2147483646)
-        return t + ", seeds " + std::to_string(s[luecke + 1]) + " \u2026 " + std::to_string(s[luecke])
-               + " (wrapped)";
+        return t + ", seeds " + std::to_string(s[luecke + 1]) + " \u2026 " + std::to_string(s[luecke]) +
+               " (wrapped)";
     constexpr std::size_t wenige = 4;
     t += ", seeds ";
     for (std::size_t i = 0; i < std::min(wenige, s.size()); ++i)
@@ -117,8 +117,8 @@ std::string ensembletitel(std::size_t anzahl, const std::vector<std::int64_t> &s
     if (!a)
         return t;
     if (a->geschichte)
-        t += ", futures from step " + std::to_string(a->geschichte->schritt) + " of seed "
-             + std::to_string(a->geschichte->saat);
+        t += ", futures from step " + std::to_string(a->geschichte->schritt) + " of seed " +
+             std::to_string(a->geschichte->saat);
     return t + einstellungen(*a);
 }
 

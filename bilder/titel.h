@@ -23,10 +23,10 @@ struct Geschichte {
 
 // How runs were set up, as far as it is known.
 struct Laufangaben {
-    bool gesund = false;     // reset to all healthy rather than the infected line
-    std::string startdatei;  // the start grid's file, if any
+    bool gesund = false;    // reset to all healthy rather than the infected line
+    std::string startdatei; // the start grid's file, if any
     std::optional<Geschichte> geschichte;
-    bool zukunft = false; // from the history with a generator of its own seed
+    bool zukunft = false;                     // from the history with a generator of its own seed
     std::optional<Modellparameter> parameter; // unknown: nothing said of them
     int spalten = 0, zeilen = 0;              // 0: unknown
 };

@@ -55,7 +55,8 @@ void TstTitel::einstellungenImTitel()
     a.spalten = 100;
     a.zeilen = 50;
     a.gesund = true;
-    QCOMPARE(QString::fromStdString(lauftitel(7, a)), "seed 7, start healthy, P 300, no long range, 100 x 50");
+    QCOMPARE(QString::fromStdString(lauftitel(7, a)),
+             "seed 7, start healthy, P 300, no long range, 100 x 50");
     QCOMPARE(QString::fromStdString(ensembletitel(2, {7, 8}, a)),
              "2 runs, seeds 7 to 8, start healthy, P 300, no long range, 100 x 50");
 
