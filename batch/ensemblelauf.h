@@ -13,8 +13,8 @@ Laufbeschreibung laufbeschreibung(const Laufoptionen &o, const std::shared_ptr<c
 // the same second (a sweep) must not share it.
 std::int64_t saatAusEntropie();
 
-// Reports a B/Q correction on standard error.
-void korrekturMelden(char was, int wert);
+// Reports a B/Q correction or a walk warning on standard error.
+void korrekturMelden(const std::string &meldung);
 
 // --replicates: the runs with the seeds S, S+1, ... on every core, each
 // exactly the single run of its seed, and the statistics over them on

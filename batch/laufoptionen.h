@@ -28,6 +28,8 @@ struct Laufoptionen
     long long replikate = 0; // --replicates; 0: a single run
     int jobs = 0;            // --jobs; 0: the number of cores
     std::string laufordner, zusammenfassung;
+    // --runs-keep: each replicate's final state, grid, image into laufordner.
+    bool laufzustaende = false, laufgitter = false, laufbilder = false;
 
     std::string plotdatei;
     int plotbreite = 1200, plothoehe = 600;

@@ -38,6 +38,16 @@ QJsonObject gemeinsam(const std::string &programm, const std::string &version, s
     return o;
 }
 
+void schritteEintragen(QJsonObject &o, std::uint64_t erster, std::uint64_t letzter,
+                       const std::optional<Laufbericht::Geschichte> &g)
+{
+    o.insert("first_step", static_cast<qint64>(erster));
+    o.insert("last_step", static_cast<qint64>(letzter));
+    if (g)
+        o.insert("history", QJsonObject{{"seed", static_cast<qint64>(g->saat)},
+                                        {"step", static_cast<qint64>(g->schritt)}});
+}
+
 std::string text(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
@@ -49,6 +59,8 @@ std::string laufberichtJson(const Laufbericht &b)
 {
     QJsonObject o = gemeinsam(b.programm, b.version, b.saat, b.schritte, b.start, b.spalten, b.zeilen,
                               b.parameter, b.begonnen, b.sekunden);
+    schritteEintragen(o, b.ersterSchritt, b.letzterSchritt, b.geschichte);
+    o.insert("interrupted", b.unterbrochen);
     o.insert("healthy", b.zaehlung.gesund);
     o.insert("infected", b.zaehlung.infiziert);
     o.insert("dead", b.zaehlung.tot);
@@ -59,6 +71,7 @@ std::string ensembleberichtJson(const Ensemblebericht &b)
 {
     QJsonObject o = gemeinsam(b.programm, b.version, b.saat, b.schritte, b.start, b.spalten, b.zeilen,
                               b.parameter, b.begonnen, b.sekunden);
+    schritteEintragen(o, b.ersterSchritt, b.letzterSchritt, b.geschichte);
     o.insert("replicates", b.replikate);
     o.insert("jobs", b.jobs);
     return text(o);

@@ -53,8 +53,9 @@ const Option tabelle[] = {
                     "with an infected neighbour"),
     parameteroption("--q", parameter::q, "recovery Q per step of an infected territory, in per mille"),
     parameteroption("--b", parameter::b,
-                    "death B per step of an infected territory, in per mille; B and Q are\n"
-                    "corrected so that B + Q stays below 1000, as in the window"),
+                    "death B per step of an infected territory, in per mille; a B or Q that\n"
+                    "makes B + Q reach 1000 becomes what the other leaves (truncated), as in\n"
+                    "the window"),
     parameteroption("--mig", parameter::mig, "migrating foxes per territory and pass"),
     parameteroption("--maxdist", parameter::maxdist, "migration distance: how fast a walk's stop chance grows"),
     parameteroption("--period", parameter::periode, "steps between long-range passes"),
@@ -68,8 +69,9 @@ const Option tabelle[] = {
      "walk probabilities in per mille, each 0..1000: PV infection on the way\n"
      "(passing an infected or healthy territory), PE infection where an infected\n"
      "walker stops, PL turn left, PR turn right (kept, but a walker turns right\n"
-     "with the chance PG and PL leave), PG go straight on, PH and PD the base\n"
-     "chances of stopping on a living and on a dead territory",
+     "with the chance PG and PL leave; PL + PG above 1000 is warned of), PG go\n"
+     "straight on, PH and PD the base chances of stopping on a living and on a\n"
+     "dead territory",
      vorgabetext({&w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6]}), bereiche::promille.kleinster,
      bereiche::promille.groesster, 7, ','},
     {"--grid", Art::ausgabe, "FILE", "write the final grid as digits 0/1/2, one line per row", ""},
@@ -85,11 +87,19 @@ const Option tabelle[] = {
                                      "then holds per-step statistics over the runs", "", 1, 100000},
     {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
+    {"--runs-keep", Art::woerter, "WHAT",
+     "also keep each replicate's final state, grid or image there, as\n"
+     "DIR/seed-<seed>.state, .grid or .png (--cell pixels per territory)",
+     "", 0, 0, 0, ',', "state|grid|image"},
     {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
-    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", "", 0, 0, 0, ',', nullptr, "png|svg"},
+    {"--output", Art::ausgabe, "FILE", "write the statistics to FILE instead of standard output", "", 0, 0, 0, ',',
+     nullptr, nullptr, "leave --output out for standard output"},
+    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", "", 0, 0, 0, ',', nullptr, "png|svg",
+     "name a file ending in .png or .svg"},
     {"--plot-size", Art::liste, "WxH", "size of the plot in pixels, each 300..8000", "1200x600", 300, 8000,
      2, 'x'},
-    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", "", 0, 0, 0, ',', nullptr, "gif"},
+    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", "", 0, 0, 0, ',', nullptr, "gif",
+     "name a file ending in .gif"},
     {"--every", Art::zahl, "K", "one animation frame every K steps", "1", 1, 1000000},
     {"--fps", Art::zahl, "F", "animation frames per second", "20", 1, 50},
     {"--help", Art::schalter, "", "show this text and end", ""},
@@ -156,14 +166,15 @@ const std::vector<std::string> &laeuferoptionen()
         "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
         "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
         "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
-        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
+        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir", "--runs-keep",
         "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
     return namen;
 }
 
 const std::vector<std::string> &statistikoptionen()
 {
-    static const std::vector<std::string> namen = {"--summary", "--plot", "--plot-size", "--help", "--version"};
+    static const std::vector<std::string> namen = {"--output", "--summary", "--plot", "--plot-size", "--help",
+                                                   "--version"};
     return namen;
 }
 
@@ -210,11 +221,12 @@ std::string erwartet(const Option &o)
     switch (o.art) {
     case Art::zahl:
         return "a whole number from " + std::to_string(o.min) + " to " + std::to_string(o.max);
-    case Art::wort: {
-        std::string w = o.woerter, text = "'";
+    case Art::wort:
+    case Art::woerter: {
+        std::string w = o.woerter, text = o.art == Art::woerter ? "one or more of '" : "'";
         for (char c : w)
             text += c == '|' ? std::string("' or '") : std::string(1, c);
-        return text + "'";
+        return text + (o.art == Art::woerter ? "' separated by ','" : "'");
     }
     case Art::liste:
         return std::string(o.anzahl == 2 ? "two" : o.anzahl == 7 ? "seven" : "several") + " whole numbers from " + std::to_string(o.min) + " to "
@@ -290,6 +302,16 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
             if (!wortErlaubt(*o, wert))
                 return fehler(falsch);
             break;
+        case Art::woerter:
+            for (std::size_t anfang = 0;;) {
+                const std::size_t komma = wert.find(',', anfang);
+                if (!wortErlaubt(*o, wert.substr(anfang, komma - anfang)))
+                    return fehler(falsch);
+                if (komma == std::string::npos)
+                    break;
+                anfang = komma + 1;
+            }
+            break;
         case Art::liste:
             if (!listeLesen(*o, wert, liste))
                 return fehler(falsch);
@@ -302,9 +324,9 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
             if (wert.find('\0') != std::string::npos)
                 return fehler(name + ": a file name cannot hold a NUL character");
             if (wert == "-")
-                return fehler(name + (o->art == Art::eingabe
-                                          ? ": '-' is no file here; name the file"
-                                          : ": '-' is no file here; name /dev/stdout for standard output"));
+                return fehler(name + (o->art == Art::eingabe ? ": '-' is no file here; name the file"
+                                      : o->stattStrich       ? ": '-' is no file here; " + std::string(o->stattStrich)
+                                                       : ": '-' is no file here; name /dev/stdout for standard output"));
             break;
         case Art::schalter:
             break;

@@ -15,6 +15,7 @@ enum class Art {
     schalter, // no value
     zahl,     // a whole number within [min, max]
     wort,     // one of a few words
+    woerter,  // one or more of a few words, separated by commas
     liste,    // anzahl whole numbers within [min, max], separated by trenner
     eingabe,  // a file to read
     ausgabe,  // a file to write ("-" is refused: /dev/stdout names standard output)
@@ -31,10 +32,12 @@ struct Option
     long long min = 0, max = 0;
     int anzahl = 0;      // liste: how many numbers
     char trenner = ',';  // liste: between them
-    const char *woerter = nullptr; // wort: the words, separated by '|'
+    const char *woerter = nullptr; // wort, woerter: the words, separated by '|'
     // eingabe, ausgabe: the suffixes a shell's completion offers, separated
     // by '|'; nullptr for any file.
     const char *endungen = nullptr;
+    // ausgabe: what to name instead of "-", where /dev/stdout would not do.
+    const char *stattStrich = nullptr;
 };
 
 // What a program does with arguments that are not options.

@@ -64,6 +64,7 @@ void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
     // rather than the share of the run before.
     anteilberechnen();
     emit schrittzahlsenden(0);
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
 }
@@ -85,6 +86,7 @@ bool Fuchsflaeche::gitterZeigen(const Gitter &g)
     laufend = false;
     anteilberechnen();
     emit schrittzahlsenden(0);
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
     return true;
@@ -98,6 +100,7 @@ bool Fuchsflaeche::zustandLaden(const Modellzustand &z)
     saat = z.saatzahl;
     anteilberechnen();
     emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
     return true;
@@ -110,7 +113,7 @@ void Fuchsflaeche::nachDemSchritt(std::function<void()> aufgabe)
         return;
     }
     // Stopping the run here would cut a long-range pass short; the loop
-    // ends it after the step instead.
+    // runs it after the step instead.
     schrittende = std::move(aufgabe);
 }
 
@@ -192,14 +195,23 @@ public:
     }
     bool festhalten(Fuchsmodell &m, const Fuchsmodell::Zaehlung &) override
     {
+        // The pass's last column reached: it is complete.
+        if (f.durchgangsspalte == m.spalten - 1)
+            emit f.fernfortschritt(100);
+        f.durchgangsspalte = -1;
         // repaint() has already reached the window system; nothing to flush.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         // Read again: a reset during the event processing sets it to 0.
         if (m.schrittzahl % 3 == 0)
             f.protokoll(static_cast<int>(m.schrittzahl), 0, 0);
         f.anteilberechnen();
-        if (f.schrittende)
-            f.laufend = false;
+        if (f.schrittende && f.laufend) {
+            // The step is complete and shown in full; the run goes on after
+            // the task unless the task ends it (loading a state does).
+            f.allesneu = true;
+            f.repaint();
+            std::exchange(f.schrittende, nullptr)();
+        }
         return f.laufend;
     }
 
@@ -257,8 +269,10 @@ bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     if (!laufend) {
         repaint();
+        durchgangsspalte = -1;
         return false;
     }
+    durchgangsspalte = meldung.spalte;
     return true;
 }
 

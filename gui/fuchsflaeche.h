@@ -53,10 +53,11 @@ public:
     // correction); false, and nothing changed, for another extent.
     bool zustandLaden(const Modellzustand &z);
     // Runs aufgabe at the end of a step: at once when no run goes on, else
-    // once the step in progress is complete (its long-range pass included),
-    // which then ends the run. So a state saved or replaced there is one an
-    // uninterrupted run passes through, never a half-written pass. A second
-    // request before then replaces the first.
+    // once the step in progress is complete (its long-range pass included);
+    // the run then goes on, unless aufgabe ended it (a state loaded, a
+    // reset). So a state saved or replaced there is one an uninterrupted
+    // run passes through, never a half-written pass. A second request
+    // before then replaces the first.
     void nachDemSchritt(std::function<void()> aufgabe);
 
     // Whether a run goes on (los until Stop, a reset, a load or Quit).
@@ -133,4 +134,7 @@ private:
     std::ostream *protokollstrom;
     // Waits for the end of the step in progress (nachDemSchritt).
     std::function<void()> schrittende;
+    // The column of a long-range pass last reached, -1 when none or when the
+    // pass was cut short: a pass that reached its last column is complete.
+    int durchgangsspalte = -1;
 };

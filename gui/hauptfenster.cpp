@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <iostream>
 #include <utility>
 
 namespace {
@@ -47,7 +48,7 @@ void voreinstellen(QSpinBox *box, int wert, int schritt, const char *praefix)
 
 } // namespace
 
-Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
+Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent), meldungen(&std::cerr)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
@@ -59,7 +60,7 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     status->neu<QLabel>(QStringLiteral("Step : "));
     auto *schritt = benannt(status->neu<QLabel>(), "schritt");
     status->neu<QLabel>(QStringLiteral(" Progress long dist. IA (in %): "));
-    auto *fortschritt = status->neu<QLabel>();
+    auto *fortschritt = benannt(status->neu<QLabel>(), "fortschritt");
     status->neu<QLabel>(QStringLiteral("Share infected cells (in %) : "));
     auto *anteil = status->neu<QLabel>(QString());
     auto *zeit = benannt(status->neu<QCheckBox>(QStringLiteral("Show time series ?  ")), "zeit");
@@ -158,7 +159,8 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
         raster->addWidget(w, zeile++, 0);
 
     // During a run the keys only leave a request; the dialog opens once the
-    // step in progress is complete.
+    // step in progress is complete, and the run goes on after it unless a
+    // state was loaded.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
             [this] { flaeche->nachDemSchritt([this] { speichernWaehlen(); }); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
@@ -244,6 +246,8 @@ QString Hauptfenster::zustandOeffnen(const QString &pfad)
     if (std::string f = fenstergitter::ausdehnungPruefen(datei, z.wert.spalten(), z.wert.zeilen()); !f.empty())
         return QString::fromStdString(f);
     zustandLaden(z.wert);
+    *meldungen << "seed " << z.wert.saatzahl << " (from " << datei << ", step " << z.wert.schrittzahl << ")"
+               << std::endl;
     return {};
 }
 

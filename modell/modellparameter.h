@@ -123,24 +123,27 @@ struct Parametereingabe {
     }
 };
 
-// Reports a B/Q correction: which value ('B' or 'Q') and what it became.
-using Korrekturmelder = std::function<void(char was, int wert)>;
+// Reports what a run does with parameters other than asked: a B/Q
+// correction, walk chances that leave a turn no share. The text comes
+// without the program's name.
+using Korrekturmelder = std::function<void(const std::string &meldung)>;
 
 // The given values into the model, the others (fresh) the defaults: P, B
 // and Q through the setters, once each and in the window's order, so that
 // a correction acts as it does there; the walk through its setter, the
-// rest stored.
+// rest stored. Each correction is reported, and walk chances PL + PG above
+// 1000 per mille, which run as they are but never turn right.
 void parameterAnwenden(Fuchsmodell &m, const Parametereingabe &e, bool frisch, const Korrekturmelder &melden = {});
 
-// Empty when every value lies in its option's range and B + Q stays below
-// 1000 per mille, as a state file requires; else says which value is wrong.
+// Empty when every value lies in its option's range and B + Q is at most
+// 1000 per mille (an infected territory that always dies or recovers), as a
+// state file requires; else says which value is wrong.
 std::string parameterPruefen(const Modellparameter &m);
 
 // The model's parameters; a message when a probability is not exactly
 // v * 0.001 for a whole v, or a value lies outside its option's range (the
 // setters and the window's spin boxes produce neither). B + Q is not
-// checked here: the setters let B 1000 with Q 0 through, and a run record
-// must still describe such a run.
+// checked here: a run record describes whatever the model holds.
 Ergebnis<Modellparameter> parameterVon(const Fuchsmodell &m);
 
 // Stores the values as they are: the doubles as v * 0.001, bypassing the

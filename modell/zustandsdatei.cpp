@@ -315,10 +315,10 @@ E zustandAusText(std::string_view text, const std::string &name)
         };
         if (!k.zahl("seed", bereiche::saatzahl, z.saatzahl) || !parameterLesen(0, 3))
             return misslungen();
-        if (p.b + p.q >= 1000)
+        if (p.b + p.q > 1000)
             return E::misslungen(l.fehler("b " + std::to_string(p.b) + " with q " + std::to_string(p.q) +
                                           " makes " + std::to_string(p.b + p.q) +
-                                          " per mille, expected less than 1000"));
+                                          " per mille, expected at most 1000"));
         long long wanderung[7], tabelle[32];
         if (!parameterLesen(3, 9) || !k.zahlen("walk", ',', 7, bereiche::promille, wanderung) ||
             !k.zahl("generator_seed", int32, z.generator.saat) ||

@@ -336,6 +336,7 @@ std::string vervollstaendigung(const Programm &p)
             dazu(ohneWert, o->name);
             break;
         case Art::wort:
+        case Art::woerter: // the first of a comma list; the words are the same
             faelle += "        " + name + ")\n            COMPREPLY=($(compgen -W '" + worte(o->woerter)
                       + "' -- \"$cur\"))\n            return\n            ;;\n";
             break;

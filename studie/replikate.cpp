@@ -73,10 +73,19 @@ void replikatLaufen(Gemeinsam &g, long long k)
     lauf.anfangFesthalten();
     const Laufende ende = lauf.laufen(g.auftrag.schritte, &g.abbruch);
     if (csv) {
-        const bool gut = std::fclose(csv) == 0 && ende.grund == Laufende::Grund::fertig;
-        if (std::string f = datei->abschliessen(arbeitspfad, gut); !f.empty() && !g.abbruch)
+        // The failed write's own error: a row's, else the close's.
+        bool gut = ende.grund == Laufende::Grund::fertig;
+        int nummer = zeilen.fehlernummer();
+        if (std::fclose(csv) != 0 && gut) {
+            gut = false;
+            nummer = errno;
+        }
+        if (std::string f = datei->abschliessen(arbeitspfad, gut, nummer); !f.empty() && !g.abbruch)
             return g.scheitern(f);
     }
+    if (g.auftrag.amEnde && ende.grund == Laufende::Grund::fertig)
+        if (std::string f = g.auftrag.amEnde(*m, k, beschreibung.saat); !f.empty())
+            return g.scheitern(f);
     g.zusammenfassungen[static_cast<std::size_t>(k)] = summe.zeile();
     ++g.fertig;
 }

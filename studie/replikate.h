@@ -16,6 +16,9 @@ struct Replikatauftrag {
     std::uint64_t schritte = 0;
     long long anzahl = 0;
     int jobs = 1;
+    // Called on the replicate's thread with its model after its last step,
+    // its index and its seed number; a message ends them all.
+    std::function<std::string(const Fuchsmodell &m, long long k, std::int64_t saat)> amEnde;
 };
 
 // Each replicate's counts into the ensemble at its index, its summary row

@@ -83,6 +83,17 @@ private slots:
                                    "2,3,0,0,0,0,0,0,0,0,0,75,25,3\n"));
     }
 
+    // Walk chances that leave no right turn are said once, not per replicate.
+    void wanderwarnungEinmal()
+    {
+        const Prozessergebnis e = batch({"--columns", "8", "--rows", "3", "--steps", "2", "--replicates", "3",
+                                         "--seed", "4", "--walk", "100,700,700,0,400,50,200"});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.fehler, QByteArray("tollwut-batch: --walk: PL 700 and PG 400 make 1100 per mille, more than 1000: "
+                                      "walkers go straight on with 400, turn left with the 600 left over, and never "
+                                      "right\nseed 4\n"));
+    }
+
     // Futures of one saved history: every replicate starts from the state,
     // its rows from the loaded step, its generator seeded afresh.
     void zukuenfteEinerGeschichte()
@@ -100,6 +111,42 @@ private slots:
         QVERIFY(a != b);
     }
 
+    // Replicate k of the futures of a history is the single run of its seed
+    // from the same state, to the byte: its rows, and its final state, grid
+    // and image kept with --runs-keep against --save-state, --grid and
+    // --image of that run. Without --seed a run from the state goes on with
+    // the saved generator, which is no future.
+    void zukunftAllein()
+    {
+        QTemporaryDir tmp;
+        const auto p = [&tmp](const char *n) { return tmp.filePath(n); };
+        QCOMPARE(batch({"--seed", "5", "--columns", "30", "--rows", "10", "--period", "2", "--steps", "8",
+                        "--save-state", p("s")})
+                     .status,
+                 0);
+        const Prozessergebnis e = batch({"--load-state", p("s"), "--steps", "6", "--replicates", "3", "--seed", "100",
+                                         "--runs-dir", p("z"), "--runs-keep", "state,grid,image"});
+        QCOMPARE(e.status, 0);
+        const Prozessergebnis einzeln = batch({"--load-state", p("s"), "--steps", "6", "--seed", "101", "--save-state",
+                                               p("e.state"), "--grid", p("e.grid"), "--image", p("e.png")});
+        QCOMPARE(einzeln.status, 0);
+        QCOMPARE(einzeln.fehler, QByteArray("seed 101\n"));
+        QCOMPARE(einzeln.aus, dateiLesen(p("z/seed-101.csv")));
+        QCOMPARE(dateiLesen(p("e.state")), dateiLesen(p("z/seed-101.state")));
+        QCOMPARE(dateiLesen(p("e.grid")), dateiLesen(p("z/seed-101.grid")));
+        QCOMPARE(dateiLesen(p("e.png")), dateiLesen(p("z/seed-101.png")));
+        QVERIFY(dateiLesen(p("z/seed-101.state")).contains("\nstep 14\n"));
+        for (const char *s : {"100", "102"})
+            for (const char *endung : {".csv", ".state", ".grid", ".png"})
+                QVERIFY(QFile::exists(tmp.filePath(QString("z/seed-%1%2").arg(s, endung))));
+
+        const Prozessergebnis weiter = batch({"--load-state", p("s"), "--steps", "6"});
+        QCOMPARE(weiter.status, 0);
+        QCOMPARE(weiter.fehler, QByteArray("seed 5\n"));
+        for (const char *s : {"100", "101", "102"})
+            QVERIFY(weiter.aus != dateiLesen(tmp.filePath(QString("z/seed-%1.csv").arg(s))));
+    }
+
     void schlechteEingaben_data()
     {
         QTest::addColumn<QStringList>("argumente");
@@ -110,8 +157,16 @@ private slots:
         QTest::newRow("no jobs") << QStringList{"--replicates", "2", "--jobs", "0"} << 2 << "--jobs";
         QTest::newRow("too many jobs") << QStringList{"--replicates", "2", "--jobs", "1025"} << 2 << "--jobs";
         QTest::newRow("jobs alone") << QStringList{"--jobs", "2"} << 2 << "--jobs";
-        QTest::newRow("grid per run") << QStringList{"--replicates", "2", "--grid", "g"} << 2 << "--runs-dir";
-        QTest::newRow("state per run") << QStringList{"--replicates", "2", "--save-state", "g"} << 2 << "--runs-dir";
+        QTest::newRow("grid per run") << QStringList{"--replicates", "2", "--grid", "g"} << 2 << "--runs-keep grid";
+        QTest::newRow("state per run") << QStringList{"--replicates", "2", "--save-state", "g"} << 2
+                                       << "--runs-keep state";
+        QTest::newRow("image per run") << QStringList{"--replicates", "2", "--image", "g.png"} << 2
+                                       << "--runs-keep image";
+        QTest::newRow("keep without a folder") << QStringList{"--replicates", "2", "--runs-keep", "grid"} << 2
+                                               << "--runs-keep: only with --runs-dir";
+        QTest::newRow("keep what")
+            << QStringList{"--replicates", "2", "--runs-dir", "r", "--runs-keep", "grid,csv"} << 2
+            << "--runs-keep: 'grid,csv' is not one or more of 'state' or 'grid' or 'image'";
         QTest::newRow("runs-dir is a file") << QStringList{"--replicates", "2", "--runs-dir", "datei"} << 1 << "--runs-dir";
         QTest::newRow("more memory than the machine")
             << QStringList{"--replicates", "100000", "--steps", "4294967295"} << 2 << "MB";
@@ -169,7 +224,64 @@ private slots:
         // quantiles at (2 - 1) p between 25 and 75: 27.5, 37.5, 50, 62.5, 72.5.
         const QList<QByteArray> zeilen = e.aus.split('\n');
         QCOMPARE(zeilen.value(1), QByteArray("0,2,50,35.3553,25,27.5,37.5,50,62.5,72.5,75,50,0,0"));
-        QCOMPARE(zeilen.value(2), QByteArray("1,1,50,0,50,50,50,50,50,50,50,50,0,0"));
+        QCOMPARE(zeilen.value(2), QByteArray("1,1,50,,50,50,50,50,50,50,50,50,0,0"));
+    }
+
+    // Files named by their seeds give summary rows in the seeds' order, not
+    // the shell's; other names keep the order given. One file named twice
+    // (by any path) is refused, a copy with the same content is a run of
+    // its own. --output takes the statistics instead of standard output.
+    void statsDateien()
+    {
+        QTemporaryDir tmp;
+        const QByteArray kopf = "step,healthy,infected,dead,infected_percent\n";
+        for (const char *s : {"1", "2", "10"})
+            dateiSchreiben(tmp.filePath(QString("seed-%1.csv").arg(s)), kopf + "0,3,1,0,25\n");
+        dateiSchreiben(tmp.filePath("b.csv"), kopf + "0,3,1,0,25\n");
+        dateiSchreiben(tmp.filePath("a.csv"), kopf + "0,3,1,0,25\n");
+        const auto saaten = [&tmp](const QString &summe) {
+            QStringList erste;
+            for (const QByteArray &zeile : dateiLesen(tmp.filePath(summe)).split('\n').mid(1))
+                if (!zeile.isEmpty())
+                    erste << QString::fromUtf8(zeile.left(zeile.indexOf(',')));
+            return erste;
+        };
+        Prozessergebnis e = stats({"seed-10.csv", "seed-1.csv", "seed-2.csv", "--summary", "s1"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(saaten("s1"), (QStringList{"seed-1.csv", "seed-2.csv", "seed-10.csv"}));
+        e = stats({"b.csv", "seed-2.csv", "a.csv", "--summary", "s2"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(saaten("s2"), (QStringList{"b.csv", "seed-2.csv", "a.csv"}));
+
+        // A copy counts; the same file twice does not.
+        e = stats({"a.csv", "b.csv"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QVERIFY(e.aus.contains("\n0,2,25,0,"));
+        QVERIFY(QFile::link(tmp.filePath("a.csv"), tmp.filePath("verweis.csv")));
+        for (const QStringList &zweimal : {QStringList{"a.csv", "a.csv"}, QStringList{"a.csv", "./a.csv"},
+                                           QStringList{"verweis.csv", "a.csv"}}) {
+            e = stats(zweimal + QStringList{"--summary", "s3"}, tmp.path());
+            QCOMPARE(e.status, 2);
+            QVERIFY2(e.fehler.startsWith("tollwut-stats: ") && e.fehler.contains("the same file as"),
+                     e.fehler.constData());
+            QVERIFY(!QFile::exists(tmp.filePath("s3")));
+        }
+
+        // --output: the same text in a file, nothing on standard output.
+        const Prozessergebnis direkt = stats({"seed-1.csv", "seed-2.csv"}, tmp.path());
+        e = stats({"seed-1.csv", "seed-2.csv", "--output", "st.csv"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.aus, QByteArray());
+        QCOMPARE(dateiLesen(tmp.filePath("st.csv")), direkt.aus);
+        e = stats({"seed-1.csv", "seed-2.csv", "--output", "/dev/null", "--plot", "e.png"}, tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.aus, QByteArray());
+        QVERIFY(QFile::exists(tmp.filePath("e.png")));
+        // An output that would replace a run it reads.
+        e = stats({"a.csv", "b.csv", "--output", "a.csv"}, tmp.path());
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.fehler.contains("--output"), e.fehler.constData());
+        QCOMPARE(dateiLesen(tmp.filePath("a.csv")), kopf + "0,3,1,0,25\n");
     }
 };
 

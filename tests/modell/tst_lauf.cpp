@@ -69,16 +69,15 @@ private slots:
     {
         Laufbeschreibung l = beschreibung(7);
         l.parameter.setzen("b", 900);
-        std::vector<std::pair<char, int>> korrekturen;
-        const auto m = modellAufsetzen(l, [&](char was, int wert) { korrekturen.push_back({was, wert}); });
+        std::vector<std::string> korrekturen;
+        const auto m = modellAufsetzen(l, [&](const std::string &meldung) { korrekturen.push_back(meldung); });
         QCOMPARE(m->spalten, 12);
         QCOMPARE(m->p, 0.4);
         QCOMPARE(m->b, 0.9);
         // B 900 with the default Q 150 would pass 1000 per mille: the
         // setter corrects Q to 99, as the window's box shows it.
         QCOMPARE(korrekturen.size(), std::size_t{1});
-        QCOMPARE(korrekturen[0].first, 'Q');
-        QCOMPARE(korrekturen[0].second, 99);
+        QVERIFY2(korrekturen[0].rfind("Q corrected to 99:", 0) == 0, korrekturen[0].c_str());
         QCOMPARE(m->wanderperiode, 2);
         QCOMPARE(m->mig, parameter::mig.vorgabe);
         QCOMPARE(m->generator.saat, -7);

@@ -254,7 +254,8 @@ void TestFuchsflaeche::haltImFernschritt()
         QCOMPARE(berichte, QList<int>({0, 24, 49, 74, 99}));
         QVERIFY(gitterkopie(m) != beimHalt);
     } else {
-        QCOMPARE(berichte, QList<int>({0, 24}));
+        // A reset shows the progress at 0 again.
+        QCOMPARE(berichte, aktion.startsWith("besetzen") ? QList<int>({0, 24, 0}) : QList<int>({0, 24}));
         QVERIFY(gitterkopie(m) == beimHalt);
         QCOMPARE(m.schrittzahl, aktion.startsWith("besetzen") ? 0u : 1u);
     }
