@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#ifndef OHNE_SPRUNG
+#define OHNE_SPRUNG 0
+#endif
 
 namespace {
 
@@ -34,24 +37,26 @@ constexpr Zuege zugtabelle[9] = {zuegeVon(-1, -1), zuegeVon(-1, 0), zuegeVon(-1,
 } // namespace
 
 // Inlined into the column loop: a call per walk costs as much as a draw or two.
-template <bool pruefen, bool ringsum, bool wegmit>
-__attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
-                                     const Wanderparameter &w, Zufallsquelle z)
+template <typename Quelle, bool ringsum, bool wegmit>
+__attribute__((always_inline)) inline void Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
+                                                                  const Wanderparameter &w, Quelle &q)
 {
-    const auto ziehen = [&z] { return pruefen ? z.ziehenRoh() : z.ziehenUngeprueft(); };
+    const auto ziehen = [&q] { return q.nehmen(); };
     // One direction component from a draw: -1, 0 or +1.
     const auto komponente = [&w](std::int32_t r) {
         return -1 + (r >= w.richtungNull) + (r >= w.richtungEins);
     };
     int ux, uy;
+    q.vorDerWanderung();
     do {
+        q.auffuellen();
         ux = komponente(ziehen());
         uy = komponente(ziehen());
     } while (ux == 0 && uy == 0);
 
     int zustand = lesen[x][y];
     if (zustand == tot)
-        return z; // a dead start has used its direction draws and walks no further
+        return; // a dead start has used its direction draws and walks no further
 
     const Zuege &zuege = zugtabelle[(ux + 1) * 3 + (uy + 1)];
     const int breite = spalten, hoehe = zeilen;
@@ -75,6 +80,7 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
     int jenseits = 0; // steps past the table
     bool stopp = false;
     do {
+        q.auffuellen(); // room for the step's three or four draws
         const std::int32_t t = ziehen();
         ziehen(); // drawn but not used
         const std::int32_t u = ziehen();
@@ -131,10 +137,18 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
                 //   dead: a cell not healthy stays dead, unless a healthy
                 //     walker settles there.
                 const bool zieht = traegt ? ziel == gesund && alt != infiziert : ziel == infiziert;
+                const std::int32_t schwelle =
+                    traegt ? (stopp ? w.pend : w.pvorbei) : (stopp ? w.sicher : w.pvorbei);
                 int getroffen = 0;
-                if (zieht)
-                    getroffen = ziehen() < (traegt ? (stopp ? w.pend : w.pvorbei)
-                                                   : (stopp ? w.sicher : w.pvorbei));
+                if constexpr (Quelle::vorrat && OHNE_SPRUNG) {
+                    // The draw is there already: taking it is a counter
+                    // moved by 0 or 1, no branch.
+                    const std::int32_t r = q.nehmenWenn(zieht);
+                    getroffen = zieht & (r < schwelle);
+                } else {
+                    if (zieht)
+                        getroffen = ziehen() < schwelle;
+                }
                 int neu = alt;
                 if (ziel == gesund)
                     neu = traegt ? (alt == infiziert ? infiziert : getroffen) : alt == infiziert;
@@ -148,5 +162,4 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
             }
         }
     } while (!stopp);
-    return z;
 }

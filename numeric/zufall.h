@@ -188,6 +188,72 @@ private:
     }
 };
 
+// Draws made ahead of their use, for a run of draws whose number the
+// consumer decides as it goes (a column of walks): the chain of draws then
+// need not wait for the consumer's branches on the draws, nor restart after
+// each one it mispredicts. Every draw is kept in a ring with the seed after
+// it; zurueckgeben() undoes the draws not taken, so that the generator ends
+// exactly where the taken draws, made one by one, leave it. (A draw returns
+// the table entry at an index given by the entry drawn before it and puts
+// its seed there; in reverse order, each slot gets its entry back.)
+//
+// The ring holds `groesse` draws (a power of two); the draws made and not
+// taken, plus the one taken last, must fit. The state must be set up
+// (Zufallsquelle::bereit). Like Zufallsquelle, a local for one run of draws:
+// nothing else may draw until it is given back.
+template <int groesse>
+struct Zugvorrat
+{
+    static_assert(groesse >= 8 && (groesse & (groesse - 1)) == 0, "a power of two");
+    static constexpr std::uint32_t maske = groesse - 1;
+
+    Zufallsquelle quelle; // the state after the last draw made
+    std::int32_t *werte;  // the entry each draw returned
+    std::int32_t *saaten; // the seed after each draw
+    std::uint32_t gezogen = 1, genommen = 1; // counters of draws; slot 0 is the state before
+
+    Zugvorrat(Zufallsquelle z, std::int32_t *werte_, std::int32_t *saaten_)
+        : quelle(z), werte(werte_), saaten(saaten_)
+    {
+        werte[0] = z.misch;
+        saaten[0] = z.saat;
+    }
+
+    std::uint32_t vorrat() const { return gezogen - genommen; }
+
+    __attribute__((always_inline)) void vorziehen(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            const std::int32_t w = quelle.ziehenUngeprueft();
+            werte[gezogen & maske] = w;
+            saaten[gezogen & maske] = quelle.saat;
+            ++gezogen;
+        }
+    }
+
+    std::int32_t nehmen() { return werte[genommen++ & maske]; }
+    // The next draw, taken only if ja (else it stays the next); needs one
+    // waiting.
+    std::int32_t nehmenWenn(bool ja)
+    {
+        const std::int32_t w = werte[genommen & maske];
+        genommen += ja;
+        return w;
+    }
+
+    // The state after the draws taken; the ring is spent.
+    Zufallsquelle zurueckgeben() const
+    {
+        using namespace zufallsdetail;
+        for (std::uint32_t i = gezogen - 1; i != genommen - 1; --i) {
+            const auto j = static_cast<std::uint32_t>(werte[(i - 1) & maske]) / slotteiler;
+            quelle.tabelle[j] = werte[i & maske];
+        }
+        const std::uint32_t letzter = (genommen - 1) & maske;
+        return {saaten[letzter], werte[letzter], quelle.tabelle};
+    }
+};
+
 inline double zufall(std::int32_t *saat)
 {
     Zufallszustand &p = zufallsdetail::prozesszustand;
