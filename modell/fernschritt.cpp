@@ -4,7 +4,6 @@
 #include "zufall.h"
 
 #include <algorithm>
-#include <atomic>
 #include <type_traits>
 
 namespace {
@@ -21,67 +20,7 @@ void alsKonstante(bool b, F &&f)
         f(std::false_type{});
 }
 
-#ifndef VORRAT_MIN
-#define VORRAT_MIN 16
-#endif
-#ifndef VORRAT_MENGE
-#define VORRAT_MENGE 4
-#endif
-#ifndef VORRAT_RING
-#define VORRAT_RING 64
-#endif
-
-// The walks' draws one by one; with pruefen, each tests for a table to set
-// up (the first draws of a process).
-template <bool pruefen>
-struct Einzelzuege
-{
-    static constexpr bool vorrat = false;
-    Zufallsquelle z;
-    void auffuellen() {}
-    void vorDerWanderung() {}
-    std::int32_t nehmen() { return pruefen ? z.ziehenRoh() : z.ziehenUngeprueft(); }
-};
-
-// The walks' draws made ahead: at least `mindestens` waiting before each
-// step of a walk, `menge` more drawn when fewer wait.
-struct Vorratszuege
-{
-    static constexpr int mindestens = VORRAT_MIN, menge = VORRAT_MENGE;
-    static constexpr bool vorrat = true;
-    Zugvorrat<VORRAT_RING> v;
-    static_assert(mindestens + menge + 1 <= VORRAT_RING, "the ring holds the draws waiting");
-    void anfangen() { v.vorziehen(mindestens); }
-#ifdef VORRAT_JE_WANDERUNG
-    // Before each walk: topped up to `mindestens`; before each step only
-    // when fewer than four wait (long walks).
-    __attribute__((always_inline)) void vorDerWanderung()
-    {
-        while (v.vorrat() < mindestens)
-            v.vorziehen(menge);
-    }
-    __attribute__((always_inline)) void auffuellen()
-    {
-        if (__builtin_expect(v.vorrat() < 4, 0))
-            v.vorziehen(4);
-    }
-#else
-    void vorDerWanderung() {}
-    __attribute__((always_inline)) void auffuellen()
-    {
-        if (v.vorrat() < mindestens)
-            v.vorziehen(menge);
-    }
-#endif
-    std::int32_t nehmen() { return v.nehmen(); }
-    std::int32_t nehmenWenn(bool ja) { return v.nehmenWenn(ja); }
-};
-
-std::atomic<bool> vorausErlaubt{true};
-
 } // namespace
-
-void Fuchsmodell::vorausziehen(bool erlaubt) { vorausErlaubt = erlaubt; }
 
 void Fuchsmodell::fernschritt()
 {
@@ -91,8 +30,6 @@ void Fuchsmodell::fernschritt()
     int **const schreiben = anderes();
     aistaktuell = !aistaktuell;
 
-    alignas(64) std::int32_t werte[VORRAT_RING], saaten[VORRAT_RING];
-    const bool voraus = vorausErlaubt.load(std::memory_order_relaxed);
     const int viertel = spalten / 4;
     int fortschritt = 1;
     for (int x = 0; x < spalten; ++x, fortschritt += 100) {
@@ -105,40 +42,24 @@ void Fuchsmodell::fernschritt()
         // afresh for this column, and hand the seed back before the next one.
         const Wanderparameter w = wanderparameter();
         const int anzahl = mig;
-        if (anzahl <= 0 || zeilen <= 0)
-            continue;
         Zufallsquelle z = Zufallsquelle::aus(generator);
+        // Once the table is set up (always, but for the very first draws of a
+        // process) the walks draw without testing for it.
+        const bool mitPruefung = !z.bereit();
         // The boundary and whether walkers affect what they pass as
         // compile-time choices per column, so that their tests leave the step
         // loop (flags read from memory at every step).
-        const auto spalte = [&](auto &q) {
-            alsKonstante(periodisch, [&](auto ringsum) {
-                alsKonstante(w.wegmit, [&](auto wegmit) {
-                    for (int y = 0; y < zeilen; ++y)
-                        for (int k = 0; k < anzahl; ++k)
-                            wanderung<std::remove_reference_t<decltype(q)>, decltype(ringsum)::value,
-                                      decltype(wegmit)::value>(lesen, schreiben, x, y, w, q);
-                });
-            });
+        const auto spalte = [&](auto pruefen, auto ringsum, auto wegmit) {
+            for (int y = 0; y < zeilen; ++y)
+                for (int k = 0; k < anzahl; ++k)
+                    z = wanderung<decltype(pruefen)::value, decltype(ringsum)::value,
+                                  decltype(wegmit)::value>(lesen, schreiben, x, y, w, z);
         };
-        if (!z.bereit()) {
-            // Only the very first draws of a process: the table is set up
-            // by one of them.
-            Einzelzuege<true> q{z};
-            spalte(q);
-            z = q.z;
-        } else if (!voraus) {
-            Einzelzuege<false> q{z};
-            spalte(q);
-            z = q.z;
-        } else {
-            // Never beyond the column: the callback may draw or change the
-            // parameters before the next one.
-            Vorratszuege q{Zugvorrat<VORRAT_RING>(z, werte, saaten)};
-            q.anfangen();
-            spalte(q);
-            z = q.v.zurueckgeben();
-        }
+        alsKonstante(mitPruefung, [&](auto pruefen) {
+            alsKonstante(periodisch, [&](auto ringsum) {
+                alsKonstante(w.wegmit, [&](auto wegmit) { spalte(pruefen, ringsum, wegmit); });
+            });
+        });
         z.ablegen(generator);
     }
 }

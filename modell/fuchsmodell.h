@@ -77,10 +77,6 @@ public:
     // AVX-512); the results are the same with any. Tests lower the limit
     // (0 plain, 1 up to AVX2, 2 all) to run every version on one machine.
     static void vektorstufeBegrenzen(int stufe);
-    // The long-range pass draws each column's numbers ahead of its walks
-    // and gives back those not taken; the results are the same as drawing
-    // them one by one, which tests compare by turning it off.
-    static void vorausziehen(bool erlaubt);
     // One step as the run loop takes it: counter up, then nahschritt.
     void schritt();
     // The long-range pass; called by nahschritt when due.
@@ -173,10 +169,12 @@ private:
     bool gesaettigt = false;
 
     void zuruecksetzen(bool linieInfiziert);
-    // One walk, inlined into the column loop; draws from q (q.auffuellen()
-    // makes room for up to four draws, q.nehmen() takes one). ringsum is
-    // the periodic boundary, wegmit whether the territories passed are
-    // affected.
-    template <typename Quelle, bool ringsum, bool wegmit>
-    void wanderung(int **lesen, int **schreiben, int x, int y, const Wanderparameter &w, Quelle &q);
+    // One walk; draws from z and returns it advanced. (Generator state by
+    // value stays in registers; through a reference every draw would go
+    // to memory and back.) With pruefen false the draws skip the test for
+    // a table to set up (Zufallsquelle::bereit); ringsum is the periodic
+    // boundary, wegmit whether the territories passed are affected.
+    template <bool pruefen, bool ringsum, bool wegmit>
+    Zufallsquelle wanderung(int **lesen, int **schreiben, int x, int y, const Wanderparameter &w,
+                            Zufallsquelle z);
 };

@@ -8,9 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#ifndef OHNE_SPRUNG
-#define OHNE_SPRUNG 0
-#endif
 
 namespace {
 
@@ -37,26 +34,24 @@ constexpr Zuege zugtabelle[9] = {zuegeVon(-1, -1), zuegeVon(-1, 0), zuegeVon(-1,
 } // namespace
 
 // Inlined into the column loop: a call per walk costs as much as a draw or two.
-template <typename Quelle, bool ringsum, bool wegmit>
-__attribute__((always_inline)) inline void Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
-                                                                  const Wanderparameter &w, Quelle &q)
+template <bool pruefen, bool ringsum, bool wegmit>
+__attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int **lesen, int **schreiben, int x, int y,
+                                     const Wanderparameter &w, Zufallsquelle z)
 {
-    const auto ziehen = [&q] { return q.nehmen(); };
+    const auto ziehen = [&z] { return pruefen ? z.ziehenRoh() : z.ziehenUngeprueft(); };
     // One direction component from a draw: -1, 0 or +1.
     const auto komponente = [&w](std::int32_t r) {
         return -1 + (r >= w.richtungNull) + (r >= w.richtungEins);
     };
     int ux, uy;
-    q.vorDerWanderung();
     do {
-        q.auffuellen();
         ux = komponente(ziehen());
         uy = komponente(ziehen());
     } while (ux == 0 && uy == 0);
 
     int zustand = lesen[x][y];
     if (zustand == tot)
-        return; // a dead start has used its direction draws and walks no further
+        return z; // a dead start has used its direction draws and walks no further
 
     const Zuege &zuege = zugtabelle[(ux + 1) * 3 + (uy + 1)];
     const int breite = spalten, hoehe = zeilen;
@@ -80,7 +75,6 @@ __attribute__((always_inline)) inline void Fuchsmodell::wanderung(int **lesen, i
     int jenseits = 0; // steps past the table
     bool stopp = false;
     do {
-        q.auffuellen(); // room for the step's three or four draws
         const std::int32_t t = ziehen();
         ziehen(); // drawn but not used
         const std::int32_t u = ziehen();
@@ -137,18 +131,10 @@ __attribute__((always_inline)) inline void Fuchsmodell::wanderung(int **lesen, i
                 //   dead: a cell not healthy stays dead, unless a healthy
                 //     walker settles there.
                 const bool zieht = traegt ? ziel == gesund && alt != infiziert : ziel == infiziert;
-                const std::int32_t schwelle =
-                    traegt ? (stopp ? w.pend : w.pvorbei) : (stopp ? w.sicher : w.pvorbei);
                 int getroffen = 0;
-                if constexpr (Quelle::vorrat && OHNE_SPRUNG) {
-                    // The draw is there already: taking it is a counter
-                    // moved by 0 or 1, no branch.
-                    const std::int32_t r = q.nehmenWenn(zieht);
-                    getroffen = zieht & (r < schwelle);
-                } else {
-                    if (zieht)
-                        getroffen = ziehen() < schwelle;
-                }
+                if (zieht)
+                    getroffen = ziehen() < (traegt ? (stopp ? w.pend : w.pvorbei)
+                                                   : (stopp ? w.sicher : w.pvorbei));
                 int neu = alt;
                 if (ziel == gesund)
                     neu = traegt ? (alt == infiziert ? infiziert : getroffen) : alt == infiziert;
@@ -162,4 +148,5 @@ __attribute__((always_inline)) inline void Fuchsmodell::wanderung(int **lesen, i
             }
         }
     } while (!stopp);
+    return z;
 }
