@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 #include <utility>
@@ -39,6 +42,7 @@ Fuchsflaeche::Fuchsflaeche(QWidget *parent, const char *name, int spalten, int z
     puffer.fill(Qt::black);
     streifenvorlageZeichnen();
     profil.resize(spalten + 1);
+    gezeigt.resize(static_cast<std::size_t>(spalten) * static_cast<std::size_t>(zeilen));
 }
 
 Fuchsflaeche::~Fuchsflaeche()
@@ -172,7 +176,7 @@ void Fuchsflaeche::los()
     allesneu = true;
     while (m.laeuft) {
         if (sichtbar)
-            repaint();
+            imLaufZeigen();
         ++m.schrittzahl;
         emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
         m.nahschritt();
@@ -219,7 +223,7 @@ bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
     if (meldung.fortschrittspunkt) {
         emit fernfortschritt(meldung.prozent);
         allesneu = true;
-        repaint();
+        imLaufZeigen();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     if (!m.laeuft) {
@@ -231,17 +235,47 @@ bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
 
 // ---- painting -----------------------------------------------------------------
 
-void Fuchsflaeche::paintEvent(QPaintEvent *)
+void Fuchsflaeche::imLaufZeigen()
+{
+    // Painting every step cost a quarter of a run's speed in an X server; a
+    // screen shows no more than one picture per frame anyway. The last step
+    // of a run is always shown: los() repaints in full at its end.
+    std::int64_t abstand = bildabstandVorgabe;
+    if (abstand < 0) {
+        const QScreen *s = screen();
+        const double hz = s && s->refreshRate() > 1 ? s->refreshRate() : 60.0;
+        abstand = static_cast<std::int64_t>(1e9 / hz);
+    }
+    // Set here and cleared by the paint: also a hidden widget, which
+    // paints nothing, leaves it set.
+    ausgelassen = true;
+    if (!bilduhr.isValid() || bilduhr.nsecsElapsed() >= abstand)
+        repaint();
+}
+
+void Fuchsflaeche::paintEvent(QPaintEvent *ereignis)
 {
     int **const aktuell = m.aktuell();
-    gitterbild::zeichnen(puffer, aktuell, m.anderes(), allesneu, m.spalten, m.zeilen, zellgroesse);
+    const gitterbild::Gezeichnet gezeichnet =
+        gitterbild::zeichnen(puffer, aktuell, m.anderes(), ausgelassen ? gezeigt.data() : nullptr,
+                             allesneu, m.spalten, m.zeilen, zellgroesse);
     {
         QPainter maler(&puffer);
         maler.setPen(Qt::NoPen);
         profilzeichnen(&maler, aktuell);
     }
+    // Only the event's region reaches the screen (a mouse edit repaints one
+    // square): squares filled outside it follow with a paint of their own,
+    // or the next paint, finding them unchanged, would never show them.
     QPainter(this).drawImage(0, 0, puffer);
+    const QRegion rest = QRegion(gezeichnet.bereich).subtracted(ereignis->region());
+    if (!rest.isEmpty())
+        update(rest);
+    for (int x = 0; x < m.spalten; ++x)
+        std::copy_n(aktuell[x], m.zeilen, gezeigt.data() + static_cast<std::size_t>(x) * m.zeilen);
+    ausgelassen = false;
     allesneu = false;
+    bilduhr.start();
 }
 
 void Fuchsflaeche::streifenvorlageZeichnen()

@@ -2,6 +2,7 @@
 
 #include "fuchsmodell.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPolygon>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <vector>
 
 class QPainter;
 struct Gitter;
@@ -59,6 +61,10 @@ public:
     // request before then replaces the first.
     void nachDemSchritt(std::function<void()> aufgabe);
 
+    // The least time between two paints of a run, in nanoseconds; negative
+    // (the default) for one frame of the screen. 0 paints every step.
+    void bildabstandSetzen(std::int64_t ns) { bildabstandVorgabe = ns; }
+
     bool sichtbarkeit() const { return sichtbar; }
     bool allesNeu() const { return allesneu; }
     int malModus() const { return malmodus; }
@@ -105,6 +111,9 @@ private:
     void profilzeichnen(QPainter *maler, int **gitter);
     void streifenvorlageZeichnen();
     bool spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung);
+    // A paint of a run: at once, unless the last paint is less than a frame
+    // of the screen ago (bildabstandSetzen); then this one is left out.
+    void imLaufZeigen();
     // Writes the edit state into the territory under pos, if pos is on the grid.
     bool territoriumMalen(const QPointF &pos, int zustand);
 
@@ -126,6 +135,14 @@ private:
     QImage streifenvorlage;
     // The profile line's points, kept so a paint allocates nothing.
     QPolygon profil;
+    // The current grid as the last paint showed it (column after column),
+    // and whether a paint has been left out since: then the next one also
+    // fills every square that differs from it, since the changes of the
+    // steps not shown are no longer between the two grids.
+    std::vector<int> gezeigt;
+    bool ausgelassen = false;
+    QElapsedTimer bilduhr; // since the last paint
+    std::int64_t bildabstandVorgabe = -1;
     std::ostream *protokollstrom;
     // Waits for the end of the step in progress (nachDemSchritt).
     std::function<void()> schrittende;
