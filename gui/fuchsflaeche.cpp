@@ -249,11 +249,17 @@ void Fuchsflaeche::imLaufZeigen()
     // Set here and cleared by the paint: also a hidden widget, which
     // paints nothing, leaves it set.
     ausgelassen = true;
-    if (!bilduhr.isValid() || bilduhr.nsecsElapsed() >= abstand)
-        repaint();
+    if (bilduhr.isValid() && bilduhr.nsecsElapsed() < abstand)
+        return;
+    // Only what changed goes to the window system: the squares filled and
+    // the strip, not the whole picture.
+    const QRegion bereich = bildNachfuehren();
+    vorgezeichnet = true;
+    repaint(bereich);
+    vorgezeichnet = false;
 }
 
-void Fuchsflaeche::paintEvent(QPaintEvent *ereignis)
+QRegion Fuchsflaeche::bildNachfuehren()
 {
     int **const aktuell = m.aktuell();
     const gitterbild::Gezeichnet gezeichnet =
@@ -264,17 +270,25 @@ void Fuchsflaeche::paintEvent(QPaintEvent *ereignis)
         maler.setPen(Qt::NoPen);
         profilzeichnen(&maler, aktuell);
     }
-    // Only the event's region reaches the screen (a mouse edit repaints one
-    // square): squares filled outside it follow with a paint of their own,
-    // or the next paint, finding them unchanged, would never show them.
-    QPainter(this).drawImage(0, 0, puffer);
-    const QRegion rest = QRegion(gezeichnet.bereich).subtracted(ereignis->region());
-    if (!rest.isEmpty())
-        update(rest);
     for (int x = 0; x < m.spalten; ++x)
         std::copy_n(aktuell[x], m.zeilen, gezeigt.data() + static_cast<std::size_t>(x) * m.zeilen);
     ausgelassen = false;
     allesneu = false;
+    const int g = zellgroesse * m.zeilen;
+    return QRegion(gezeichnet.bereich) + QRect(0, g, puffer.width(), puffer.height() - g);
+}
+
+void Fuchsflaeche::paintEvent(QPaintEvent *ereignis)
+{
+    // A paint of a run finds the picture brought up to date already.
+    const QRegion gezeichnet = vorgezeichnet ? QRegion() : bildNachfuehren();
+    // Only the event's region reaches the screen (a mouse edit repaints one
+    // square): squares filled outside it follow with a paint of their own,
+    // or the next paint, finding them unchanged, would never show them.
+    QPainter(this).drawImage(0, 0, puffer);
+    const QRegion rest = gezeichnet.subtracted(ereignis->region());
+    if (!rest.isEmpty())
+        update(rest);
     bilduhr.start();
 }
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPolygon>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -114,6 +115,9 @@ private:
     // A paint of a run: at once, unless the last paint is less than a frame
     // of the screen ago (bildabstandSetzen); then this one is left out.
     void imLaufZeigen();
+    // Draws into the picture what changed since the last paint (all of it
+    // when allesneu is set) and the strip; returns where it drew.
+    QRegion bildNachfuehren();
     // Writes the edit state into the territory under pos, if pos is on the grid.
     bool territoriumMalen(const QPointF &pos, int zustand);
 
@@ -141,6 +145,7 @@ private:
     // steps not shown are no longer between the two grids.
     std::vector<int> gezeigt;
     bool ausgelassen = false;
+    bool vorgezeichnet = false; // the paint to come only copies the picture
     QElapsedTimer bilduhr; // since the last paint
     std::int64_t bildabstandVorgabe = -1;
     std::ostream *protokollstrom;

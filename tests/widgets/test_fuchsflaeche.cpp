@@ -59,6 +59,7 @@ private slots:
     void laufZeichnetNurMitVisualisierung_data();
     void laufZeichnetNurMitVisualisierung();
     void nachAusgelassenenSchritten();
+    void laufSendetNurGeaendertes();
 
     void druecken_data();
     void druecken();
@@ -541,6 +542,49 @@ void TestFuchsflaeche::nachAusgelassenenSchritten()
     });
     w->los();
     QCOMPARE(falsch, 0);
+}
+
+// A run's paint sends the window system what changed: the squares the last
+// step changed and the strip, the first and the last paint everything.
+// With P = 1 and neither death nor recovery, a single infected territory
+// grows by one ring per step.
+void TestFuchsflaeche::laufSendetNurGeaendertes()
+{
+    auto w = gezeigteFlaeche();
+    QVERIFY(w);
+    std::ostringstream protokoll;
+    w->setProtokollstrom(protokoll);
+    w->ansteckenaendern(1000);
+    w->sterbenaendern(0);
+    w->genesenaendern(0);
+    w->fernaendern(false);
+    w->bildabstandSetzen(0);
+    w->besetzen();
+    beideSetzen(w->modell(), 100, 50, Fuchsmodell::infiziert);
+
+    struct Bereiche : QObject
+    {
+        QList<QRegion> liste;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                liste << static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } bereiche;
+    w->installEventFilter(&bereiche);
+    connect(w.get(), &Fuchsflaeche::schrittzahlsenden, w.get(), [&](int n) {
+        if (n == 3)
+            w->stopp();
+    });
+    w->los();
+
+    const QRegion alles(0, 0, 1000, 462), streifen(0, 400, 1000, 62);
+    // Before step k the ring of radius k - 1 around (100, 50), 4 pixels a
+    // territory.
+    const auto ring = [](int r) { return QRegion(4 * (100 - r), 4 * (50 - r), 4 * (2 * r + 1), 4 * (2 * r + 1)); };
+    const QList<QRegion> erwartet{alles, ring(1) + streifen, ring(2) + streifen, alles};
+    QCOMPARE(bereiche.liste, erwartet);
 }
 
 // ---- mouse ---------------------------------------------------------------------
