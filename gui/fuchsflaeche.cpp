@@ -249,7 +249,7 @@ void Fuchsflaeche::imLaufZeigen()
     // Set here and cleared by the paint: also a hidden widget, which
     // paints nothing, leaves it set.
     ausgelassen = true;
-    if (bilduhr.isValid() && bilduhr.nsecsElapsed() < abstand)
+    if (!isVisible() || !updatesEnabled() || (bilduhr.isValid() && bilduhr.nsecsElapsed() < abstand))
         return;
     // Only what changed goes to the window system: the squares filled and
     // the strip, not the whole picture.
