@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <iostream>
@@ -41,6 +44,7 @@ Fuchsflaeche::Fuchsflaeche(QWidget *parent, const char *name, int spalten, int z
     puffer.fill(Qt::black);
     streifenvorlageZeichnen();
     profil.resize(spalten + 1);
+    gezeigt.resize(static_cast<std::size_t>(spalten) * static_cast<std::size_t>(zeilen));
 }
 
 Fuchsflaeche::~Fuchsflaeche()
@@ -186,7 +190,7 @@ public:
     void schrittBeginnt(Fuchsmodell &m) override
     {
         if (f.sichtbar)
-            f.repaint();
+            f.imLaufZeigen();
         emit f.schrittzahlsenden(static_cast<int>(m.schrittzahl));
     }
     bool spalte(Fuchsmodell &, const Fuchsmodell::Spaltenmeldung &meldung) override
@@ -264,7 +268,7 @@ bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
     if (meldung.fortschrittspunkt) {
         emit fernfortschritt(meldung.prozent);
         allesneu = true;
-        repaint();
+        imLaufZeigen();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     if (!laufend) {
@@ -278,17 +282,61 @@ bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
 
 // ---- painting -----------------------------------------------------------------
 
-void Fuchsflaeche::paintEvent(QPaintEvent *)
+void Fuchsflaeche::imLaufZeigen()
+{
+    // Painting every step cost a quarter of a run's speed in an X server; a
+    // screen shows no more than one picture per frame anyway. The last step
+    // of a run is always shown: los() repaints in full at its end.
+    std::int64_t abstand = bildabstandVorgabe;
+    if (abstand < 0) {
+        const QScreen *s = screen();
+        const double hz = s && s->refreshRate() > 1 ? s->refreshRate() : 60.0;
+        abstand = static_cast<std::int64_t>(1e9 / hz);
+    }
+    // Set here and cleared by the paint: also a hidden widget, which
+    // paints nothing, leaves it set.
+    ausgelassen = true;
+    if (!isVisible() || !updatesEnabled() || (bilduhr.isValid() && bilduhr.nsecsElapsed() < abstand))
+        return;
+    // Only what changed goes to the window system: the squares filled and
+    // the strip, not the whole picture.
+    const QRegion bereich = bildNachfuehren();
+    vorgezeichnet = true;
+    repaint(bereich);
+    vorgezeichnet = false;
+}
+
+QRegion Fuchsflaeche::bildNachfuehren()
 {
     int **const aktuell = m.aktuell();
-    gitterbild::zeichnen(puffer, aktuell, m.anderes(), allesneu, m.spalten, m.zeilen, zellgroesse);
+    const gitterbild::Gezeichnet gezeichnet =
+        gitterbild::zeichnen(puffer, aktuell, m.anderes(), ausgelassen ? gezeigt.data() : nullptr,
+                             allesneu, m.spalten, m.zeilen, zellgroesse);
     {
         QPainter maler(&puffer);
         maler.setPen(Qt::NoPen);
         profilzeichnen(&maler, aktuell);
     }
-    QPainter(this).drawImage(0, 0, puffer);
+    for (int x = 0; x < m.spalten; ++x)
+        std::copy_n(aktuell[x], m.zeilen, gezeigt.data() + static_cast<std::size_t>(x) * m.zeilen);
+    ausgelassen = false;
     allesneu = false;
+    const int g = zellgroesse * m.zeilen;
+    return QRegion(gezeichnet.bereich) + QRect(0, g, puffer.width(), puffer.height() - g);
+}
+
+void Fuchsflaeche::paintEvent(QPaintEvent *ereignis)
+{
+    // A paint of a run finds the picture brought up to date already.
+    const QRegion gezeichnet = vorgezeichnet ? QRegion() : bildNachfuehren();
+    // Only the event's region reaches the screen (a mouse edit repaints one
+    // square): squares filled outside it follow with a paint of their own,
+    // or the next paint, finding them unchanged, would never show them.
+    QPainter(this).drawImage(0, 0, puffer);
+    const QRegion rest = gezeichnet.subtracted(ereignis->region());
+    if (!rest.isEmpty())
+        update(rest);
+    bilduhr.start();
 }
 
 void Fuchsflaeche::streifenvorlageZeichnen()

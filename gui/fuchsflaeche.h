@@ -2,13 +2,16 @@
 
 #include "fuchsmodell.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPolygon>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <vector>
 
 class QPainter;
 struct Gitter;
@@ -62,6 +65,10 @@ public:
 
     // Whether a run goes on (los until Stop, a reset, a load or Quit).
     bool laeuft() const { return laufend; }
+    // The least time between two paints of a run, in nanoseconds; negative
+    // (the default) for one frame of the screen. 0 paints every step.
+    void bildabstandSetzen(std::int64_t ns) { bildabstandVorgabe = ns; }
+
     bool sichtbarkeit() const { return sichtbar; }
     bool allesNeu() const { return allesneu; }
     int malModus() const { return malmodus; }
@@ -109,6 +116,12 @@ private:
     void streifenvorlageZeichnen();
     bool spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung);
     class Fensterlauf;
+    // A paint of a run: at once, unless the last paint is less than a frame
+    // of the screen ago (bildabstandSetzen); then this one is left out.
+    void imLaufZeigen();
+    // Draws into the picture what changed since the last paint (all of it
+    // when allesneu is set) and the strip; returns where it drew.
+    QRegion bildNachfuehren();
     // Writes the edit state into the territory under pos, if pos is on the grid.
     bool territoriumMalen(const QPointF &pos, int zustand);
 
@@ -131,6 +144,15 @@ private:
     QImage streifenvorlage;
     // The profile line's points, kept so a paint allocates nothing.
     QPolygon profil;
+    // The current grid as the last paint showed it (column after column),
+    // and whether a paint has been left out since: then the next one also
+    // fills every square that differs from it, since the changes of the
+    // steps not shown are no longer between the two grids.
+    std::vector<int> gezeigt;
+    bool ausgelassen = false;
+    bool vorgezeichnet = false; // the paint to come only copies the picture
+    QElapsedTimer bilduhr; // since the last paint
+    std::int64_t bildabstandVorgabe = -1;
     std::ostream *protokollstrom;
     // Waits for the end of the step in progress (nachDemSchritt).
     std::function<void()> schrittende;
