@@ -27,6 +27,13 @@ Laufbeschreibung laufbeschreibung(const Laufoptionen &o, const std::shared_ptr<c
     return l;
 }
 
+Frontmethode frontmethode(const Laufoptionen &o, const Anfang &a)
+{
+    return o.frontLinie ? (*o.frontLinie ? Frontmethode::linie : Frontmethode::flaeche) : frontmethodeFuer(a);
+}
+
+statistik::Skala skala(const Laufoptionen &o) { return {o.kmJeGebiet, o.tageJeSchritt}; }
+
 std::int64_t saatAusEntropie()
 {
     std::random_device quelle;
@@ -41,7 +48,8 @@ void korrekturMelden(char was, int wert)
 }
 
 int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfang, std::int64_t ersteSaat,
-                   const Ausgabedatei &protokoll, const Ausgabedatei &zusammenfassung, const Ausgabedatei &plot)
+                   const Ausgabedatei &protokoll, const Ausgabedatei &zusammenfassung, const Ausgabedatei &plot,
+                   const Ausgabedatei &messungen, const Ausgabedatei &ueberleben)
 {
     using auswertung::fehler;
     const auto beginn = std::chrono::steady_clock::now();
@@ -57,22 +65,29 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
     auftrag.schritte = static_cast<std::uint64_t>(o.schritte);
     auftrag.anzahl = n;
     auftrag.jobs = jobs;
+    auftrag.front = frontmethode(o, *anfang);
+    auftrag.skala = skala(o);
     const std::unique_ptr<Fuchsmodell> probe = modellAufsetzen(auftrag.lauf, korrekturMelden);
     const std::uint64_t laenge = static_cast<std::uint64_t>(o.schritte) + 1;
     if (std::string f = auswertung::speicherPruefen(statistik::speicherbedarf(static_cast<std::uint64_t>(n), laenge));
         !f.empty())
         return fehler(2, f);
 
-    std::vector<Ausgabedatei> laufdateien;
+    std::vector<Ausgabedatei> laufdateien, summendateien;
     if (!o.laufordner.empty()) {
         if (std::string f = ordnerVorbereiten("--runs-dir", o.laufordner); !f.empty())
             return fehler(1, f);
         laufdateien.reserve(static_cast<std::size_t>(n));
+        summendateien.reserve(static_cast<std::size_t>(n));
         for (long long k = 0; k < n; ++k) {
-            laufdateien.emplace_back("--runs-dir",
-                                     o.laufordner + "/seed-" + std::to_string(replikatsaat(ersteSaat, k)) + ".csv");
-            if (std::string f = laufdateien.back().pruefen(); !f.empty())
-                return fehler(1, f);
+            // Each run's summary row beside its CSV, so that runs kept
+            // anywhere bring their measures to tollwut-stats.
+            const std::string stamm = o.laufordner + "/seed-" + std::to_string(replikatsaat(ersteSaat, k));
+            laufdateien.emplace_back("--runs-dir", stamm + ".csv");
+            summendateien.emplace_back("--runs-dir", stamm + ".summary.csv");
+            for (Ausgabedatei *d : {&laufdateien.back(), &summendateien.back()})
+                if (std::string f = d->pruefen(); !f.empty())
+                    return fehler(1, f);
         }
     }
     std::fprintf(stderr, "seed %lld\n", static_cast<long long>(ersteSaat));
@@ -81,11 +96,14 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
                                  static_cast<std::int64_t>(probe->schrittzahl),
                                  static_cast<std::int32_t>(probe->spalten * probe->zeilen));
     std::vector<std::string> zusammenfassungen(static_cast<std::size_t>(n));
+    std::vector<statistik::Laufmessung> laufmessungen(static_cast<std::size_t>(n));
     std::string f;
     {
         Fortschritt fortschritt(static_cast<double>(n), "runs");
-        f = replikateRechnen(auftrag, ensemble, zusammenfassungen, laufdateien,
-                             [&fortschritt](long long fertig) { fortschritt.melden(static_cast<double>(fertig)); });
+        f = replikateRechnen(
+            auftrag, ensemble, zusammenfassungen, laufdateien,
+            [&fortschritt](long long fertig) { fortschritt.melden(static_cast<double>(fertig)); }, &laufmessungen,
+            summendateien.empty() ? nullptr : &summendateien);
     }
     if (!f.empty())
         return fehler(1, f);
@@ -102,6 +120,22 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
             !f.empty())
             status = fehler(1, f);
     }
+    const statistik::Ensemblemessung messung =
+        statistik::ensembleMessen(laufmessungen, static_cast<std::int64_t>(probe->schrittzahl));
+    const std::string messtext = statistik::ensemblemessungKopf() + statistik::ensemblemessungZeile(messung, skala(o));
+    if (messungen.gesetzt())
+        if (std::string f = messungen.schreiben(
+                [&](const std::string &pfad) { return auswertung::textSchreiben(pfad, messtext); });
+            !f.empty())
+            status = fehler(1, f);
+    if (ueberleben.gesetzt())
+        if (std::string f = ueberleben.schreiben([&](const std::string &pfad) {
+                return auswertung::textSchreiben(
+                    pfad, statistik::ueberlebenText(statistik::kaplanMeier(
+                              laufmessungen, static_cast<std::int64_t>(probe->schrittzahl))));
+            });
+            !f.empty())
+            status = fehler(1, f);
     if (plot.gesetzt()) {
         const std::string titel = std::to_string(n) + " runs, seeds " + std::to_string(ersteSaat) + " to "
                                   + std::to_string(replikatsaat(ersteSaat, n - 1));
@@ -124,6 +158,9 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
             b.parameter = p.wert;
         b.begonnen = begonnen;
         b.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
+        b.kmJeGebiet = o.kmJeGebiet;
+        b.tageJeSchritt = o.tageJeSchritt;
+        b.messungen = messtext;
         if (std::string f = protokoll.schreiben(
                 [&](const std::string &pfad) { return auswertung::textSchreiben(pfad, ensembleberichtJson(b)); });
             !f.empty())

@@ -12,6 +12,7 @@ struct Bedingung
 const Bedingung bedingungen[] = {
     {"--checkpoint-every", "--save-state"}, {"--jobs", "--replicates"}, {"--runs-dir", "--replicates"},
     {"--plot-size", "--plot"},              {"--every", "--animation"}, {"--fps", "--animation"},
+    {"--measures", "--replicates"},         {"--survival", "--replicates"},
 };
 
 // Pairs of which at most one may be given.
@@ -83,6 +84,14 @@ Auswertung optionenLesen(const std::vector<std::string> &argumente)
     zahl("--jobs", o.jobs);
     o.laufordner = e.text("--runs-dir");
     o.zusammenfassung = e.text("--summary");
+    if (e.hat("--front"))
+        o.frontLinie = e.text("--front") == "line";
+    o.kmJeGebiet = e.hat("--km-per-territory") ? e.dezimal("--km-per-territory")
+                                                : optionen::dezimalvorgabe("--km-per-territory");
+    o.tageJeSchritt = e.hat("--days-per-step") ? e.dezimal("--days-per-step")
+                                                : optionen::dezimalvorgabe("--days-per-step");
+    o.messdatei = e.text("--measures");
+    o.ueberlebensdatei = e.text("--survival");
     o.plotdatei = e.text("--plot");
     if (e.hat("--plot-size")) {
         const std::vector<long long> g = e.liste("--plot-size");
@@ -104,6 +113,11 @@ std::string hilfetext()
            "\n"
            + optionen::hilfezeilen(optionen::laeuferoptionen())
            + "\n"
+             "The front moves to the right from the infected first column (both ways\n"
+             "round a periodic grid); its speed is the least-squares slope of the column\n"
+             "against the step it was reached, from 10 % to 90 % of the way; a front that\n"
+             "never gets there is stalled. km/year and years rest on two assumptions,\n"
+             "--km-per-territory (default 2 km) and --days-per-step (default 7 days).\n"
              "Without --seed the seed number is drawn from the system's entropy; the seed\n"
              "in use is reported on standard error as 'seed N'.\n"
              "Exit status: 0 done, 1 an output could not be written, 2 bad command line\n"

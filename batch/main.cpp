@@ -88,7 +88,8 @@ int laufen(int argc, char **argv)
     Einzelausgaben aus{{"--grid", o.gitterdatei},         {"--image", o.bilddatei},
                        {"--save-state", o.speicherdatei}, {"--record", o.protokolldatei},
                        {"--summary", o.zusammenfassung},  {"--plot", o.plotdatei},
-                       {"--animation", o.animationsdatei}};
+                       {"--animation", o.animationsdatei}, {"--measures", o.messdatei},
+                       {"--survival", o.ueberlebensdatei}};
     if (std::string f = auswertung::plotformatPruefen(aus.plot); !f.empty())
         return fehler(2, f);
     if (aus.animation.gesetzt() && !QString::fromStdString(o.animationsdatei).endsWith(".gif", Qt::CaseInsensitive))
@@ -102,7 +103,8 @@ int laufen(int argc, char **argv)
     const auto anfangZeiger = std::make_shared<const Anfang>(anfang.wert);
 
     Ausgabedatei *const alle[] = {&aus.gitter, &aus.bild, &aus.zustand, &aus.protokoll,
-                                  &aus.zusammenfassung, &aus.plot, &aus.animation};
+                                  &aus.zusammenfassung, &aus.plot, &aus.animation, &aus.messungen,
+                                  &aus.ueberleben};
     for (Ausgabedatei *d : alle)
         if (d->gesetzt())
             if (const std::string f = d->pruefen(); !f.empty())
@@ -119,7 +121,7 @@ int laufen(int argc, char **argv)
 
     if (o.replikate > 0)
         return ensembleLaufen(o, anfangZeiger, o.saat ? *o.saat : saatAusEntropie(), aus.protokoll,
-                              aus.zusammenfassung, aus.plot);
+                              aus.zusammenfassung, aus.plot, aus.messungen, aus.ueberleben);
     return einzellauf(o, anfangZeiger, aus, bildformat, signalEmpfangen);
 }
 

@@ -24,6 +24,10 @@ struct Laufbericht {
     QDateTime begonnen;             // written in UTC
     double sekunden = 0;            // wall time
     Fuchsmodell::Zaehlung zaehlung; // after the last step
+    // The field measures as CSV, a header line and a row of plain fields
+    // (no quotes), and the scale they assumed; none when empty.
+    std::string messungen;
+    double kmJeGebiet = 0, tageJeSchritt = 0;
 };
 
 // Several runs of the same parameters from consecutive seeds.
@@ -37,6 +41,8 @@ struct Ensemblebericht {
     Modellparameter parameter;
     QDateTime begonnen;
     double sekunden = 0;
+    std::string messungen; // over the runs, as for one run
+    double kmJeGebiet = 0, tageJeSchritt = 0;
 };
 
 // The record as indented JSON text, ending in a newline. The keys:
@@ -44,6 +50,8 @@ struct Ensemblebericht {
 // maxdist, period, long_range, way, periodic (the last three booleans),
 // walk (an array of seven numbers), started (ISO 8601, UTC), seconds, and
 // for one run the final healthy, infected and dead; for an ensemble
-// replicates and jobs instead of the counts.
+// replicates and jobs instead of the counts; then km_per_territory,
+// days_per_step and every measure under its column's name (a number, a
+// word, or null where the measure does not exist).
 std::string laufberichtJson(const Laufbericht &b);
 std::string ensembleberichtJson(const Ensemblebericht &b);
