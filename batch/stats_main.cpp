@@ -7,6 +7,7 @@
 #include "auswertung.h"
 #include "laufdatei.h"
 #include "laufzusammenfassung.h"
+#include "messgroessen.h"
 #include "optionen.h"
 #include "version.h"
 
@@ -15,7 +16,9 @@
 #include <cstring>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,9 @@ std::string hilfetext()
     return "Usage: tollwut-stats [OPTION]... RUN.csv...\n"
            "Reads runs in tollwut-batch's CSV format and writes per-step statistics over\n"
            "them to standard output, as tollwut-batch --replicates does; runs may differ\n"
-           "in length ('runs' counts those that reach the step).\n"
+           "in length ('runs' counts those that reach the step). A run X.csv brings its\n"
+           "measures in X.summary.csv beside it (as --runs-dir writes them); summaries\n"
+           "given among the files are taken as such, by their header line.\n"
            "\n"
            + optionen::hilfezeilen(optionen::statistikoptionen())
            + "\n"
@@ -72,6 +77,24 @@ std::string saatbereich(const std::vector<std::string> &dateien)
     return ", seeds " + std::to_string(kleinste) + " to " + std::to_string(groesste);
 }
 
+// The first line of a file, without its line end.
+bool ersteZeile(const std::string &pfad, std::string &zeile)
+{
+    std::ifstream ein(pfad, std::ios::binary);
+    if (!ein)
+        return false;
+    std::getline(ein, zeile);
+    return !ein.bad();
+}
+
+// Where the summary of run X.csv lies: X.summary.csv (X.summary.csv for a
+// name without .csv too).
+std::string summenpfad(const std::string &lauf)
+{
+    const bool csv = lauf.size() >= 4 && lauf.compare(lauf.size() - 4, 4, ".csv") == 0;
+    return (csv ? lauf.substr(0, lauf.size() - 4) : lauf) + ".summary.csv";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,17 +116,62 @@ int main(int argc, char **argv)
 
     Ausgabedatei zusammenfassung("--summary", e.text("--summary"));
     Ausgabedatei plot("--plot", e.text("--plot"));
+    Ausgabedatei messungen("--measures", e.text("--measures"));
+    Ausgabedatei ueberleben("--survival", e.text("--survival"));
     if (std::string f = auswertung::plotformatPruefen(plot); !f.empty())
         return fehler(2, f);
-    for (Ausgabedatei *a : {&zusammenfassung, &plot})
+    Ausgabedatei *const alle[] = {&zusammenfassung, &plot, &messungen, &ueberleben};
+    for (Ausgabedatei *a : alle)
         if (a->gesetzt())
             if (std::string f = a->pruefen(); !f.empty())
                 return fehler(1, f);
-    if (zusammenfassung.gleich(plot))
-        return fehler(2, "--plot: the same file as --summary");
+    for (Ausgabedatei *x : alle)
+        for (Ausgabedatei *y : alle)
+            if (x < y && x->gleich(*y))
+                return fehler(2, y->option() + ": the same file as " + x->option());
+    const statistik::Skala skala{e.hat("--km-per-territory") ? e.dezimal("--km-per-territory")
+                                                             : optionen::dezimalvorgabe("--km-per-territory"),
+                                 e.hat("--days-per-step") ? e.dezimal("--days-per-step")
+                                                          : optionen::dezimalvorgabe("--days-per-step")};
+
+    // Runs and summaries, told apart by their first line; each run takes
+    // the summary beside it, given or not.
+    std::vector<std::string> laeufe;
+    std::vector<std::string> gegebeneSummen;
+    for (const std::string &datei : e.uebrige) {
+        std::string erste;
+        if (!ersteZeile(datei, erste))
+            return fehler(2, datei + ": cannot read: " + std::strerror(errno));
+        (statistik::istSummenkopf(erste) ? gegebeneSummen : laeufe).push_back(datei);
+    }
+    if (laeufe.empty())
+        return fehler(2, "no run files given, only summaries (see --help)");
+    std::vector<std::optional<statistik::Summenlesung>> summen(laeufe.size());
+    for (std::size_t k = 0; k < laeufe.size(); ++k) {
+        const std::string pfad = summenpfad(laeufe[k]);
+        std::ifstream ein(pfad, std::ios::binary);
+        if (!ein) {
+            if (messungen.gesetzt() || ueberleben.gesetzt())
+                return fehler(2, std::string(messungen.gesetzt() ? "--measures" : "--survival") + ": no summary "
+                                     + pfad + " beside the run " + laeufe[k]);
+            continue;
+        }
+        const std::string text((std::istreambuf_iterator<char>(ein)), std::istreambuf_iterator<char>());
+        statistik::Summenlesung s = statistik::summeLesen(text, pfad);
+        if (!s.fehler.empty())
+            return fehler(2, s.fehler);
+        summen[k] = std::move(s);
+    }
+    for (const std::string &s : gegebeneSummen) {
+        bool gepaart = false;
+        for (const std::string &l : laeufe)
+            gepaart = gepaart || summenpfad(l) == s;
+        if (!gepaart)
+            return fehler(2, s + ": a run summary, but its run is not among the files");
+    }
 
     std::size_t laenge = 0;
-    for (const std::string &datei : e.uebrige) {
+    for (const std::string &datei : laeufe) {
         std::size_t zeilen = 0;
         if (!zeilenZaehlen(datei, zeilen))
             return fehler(2, datei + ": cannot read: " + std::strerror(errno));
@@ -113,27 +181,43 @@ int main(int argc, char **argv)
 
     std::unique_ptr<statistik::Ensemble> ensemble;
     std::string zeilen = statistik::Laufzusammenfassung::kopf();
-    for (std::size_t k = 0; k < e.uebrige.size(); ++k) {
-        const std::string &datei = e.uebrige[k];
+    std::vector<statistik::Laufmessung> laufmessungen;
+    for (std::size_t k = 0; k < laeufe.size(); ++k) {
+        const std::string &datei = laeufe[k];
         std::ifstream ein(datei, std::ios::binary);
         const statistik::Leseergebnis l = statistik::laufLesen(ein, datei);
         if (!l.gelesen())
             return fehler(2, l.fehler);
         if (!ensemble) {
-            const std::uint64_t bedarf = statistik::speicherbedarf(e.uebrige.size(), laenge);
+            const std::uint64_t bedarf = statistik::speicherbedarf(laeufe.size(), laenge);
             if (std::string f = auswertung::speicherPruefen(bedarf); !f.empty())
                 return fehler(2, f);
-            ensemble = std::make_unique<statistik::Ensemble>(e.uebrige.size(), laenge, l.lauf.ersterschritt,
+            ensemble = std::make_unique<statistik::Ensemble>(laeufe.size(), laenge, l.lauf.ersterschritt,
                                                              l.lauf.gebiete);
         } else if (l.lauf.ersterschritt != ensemble->ersterschritt()) {
             return fehler(2, datei + ": line 2: the first step is " + std::to_string(l.lauf.ersterschritt) + ", not "
-                                 + std::to_string(ensemble->ersterschritt()) + " as in " + e.uebrige[0]);
+                                 + std::to_string(ensemble->ersterschritt()) + " as in " + laeufe[0]);
         } else if (l.lauf.gebiete != ensemble->gebiete()) {
             return fehler(2, datei + ": line 2: " + std::to_string(l.lauf.gebiete) + " territories, not "
-                                 + std::to_string(ensemble->gebiete()) + " as in " + e.uebrige[0]);
+                                 + std::to_string(ensemble->gebiete()) + " as in " + laeufe[0]);
         }
         ensemble->eintragen(k, l.lauf);
-        zeilen += statistik::zusammenfassen(datei, l.lauf).zeile();
+        statistik::Laufzusammenfassung z = statistik::zusammenfassen(datei, l.lauf);
+        statistik::Laufmessung m;
+        if (summen[k]) {
+            // The scaled fields in this program's scale.
+            std::vector<std::string> felder = summen[k]->felder;
+            felder[2] = summen[k]->geschwindigkeit ? statistik::zahltext(skala.kmJeJahr(*summen[k]->geschwindigkeit)) : "";
+            felder[6] = summen[k]->periode ? statistik::zahltext(skala.jahre(*summen[k]->periode)) : "";
+            z.messfelderSetzen(std::move(felder));
+            m.geschwindigkeit = summen[k]->geschwindigkeit;
+            m.periode = summen[k]->periode;
+        }
+        if (z.ausgestorbenbei() >= 0)
+            m.ausgestorben = z.ausgestorbenbei();
+        m.letzterSchritt = z.letzterschritt();
+        laufmessungen.push_back(m);
+        zeilen += z.zeile();
     }
 
     if (!auswertung::statistikSchreiben(stdout, *ensemble))
@@ -145,10 +229,26 @@ int main(int argc, char **argv)
             });
             !f.empty())
             status = fehler(1, f);
+    if (messungen.gesetzt())
+        if (std::string f = messungen.schreiben([&](const std::string &pfad) {
+                return auswertung::textSchreiben(
+                    pfad, statistik::ensemblemessungKopf()
+                              + statistik::ensemblemessungZeile(
+                                  statistik::ensembleMessen(laufmessungen, ensemble->ersterschritt()), skala));
+            });
+            !f.empty())
+            status = fehler(1, f);
+    if (ueberleben.gesetzt())
+        if (std::string f = ueberleben.schreiben([&](const std::string &pfad) {
+                return auswertung::textSchreiben(
+                    pfad, statistik::ueberlebenText(statistik::kaplanMeier(laufmessungen, ensemble->ersterschritt())));
+            });
+            !f.empty())
+            status = fehler(1, f);
     if (plot.gesetzt()) {
         const std::vector<long long> groesse = e.hat("--plot-size") ? e.liste("--plot-size")
                                                                     : optionen::vorgabe("--plot-size");
-        const std::string titel = std::to_string(e.uebrige.size()) + " runs" + saatbereich(e.uebrige);
+        const std::string titel = std::to_string(laeufe.size()) + " runs" + saatbereich(laeufe);
         if (std::string f = auswertung::ensembleplotSchreiben(plot, *ensemble, titel, static_cast<int>(groesse[0]),
                                                            static_cast<int>(groesse[1]));
             !f.empty())

@@ -150,7 +150,11 @@ Laufmessung laufmessung(const Messwerte &w, const Laufzusammenfassung &s)
     return l;
 }
 
-bool istSummenkopf(std::string_view ersteZeile) { return ersteZeile.substr(0, 19) == "seed,extinct_step,"; }
+bool istSummenkopf(std::string_view ersteZeile)
+{
+    constexpr std::string_view anfang = "seed,extinct_step,";
+    return ersteZeile.substr(0, anfang.size()) == anfang;
+}
 
 Summenlesung summeLesen(std::string_view text, const std::string &name)
 {
