@@ -102,7 +102,10 @@ std::optional<double> periodeSchaetzen(const std::vector<double> &reihe)
             double s = 0;
             for (std::size_t i = 0; i + l < n; ++i)
                 s += e[i] * e[i + l];
-            r.push_back(s / summe);
+            // Each lag's mean product over its own pairs: the usual divisor
+            // N would weigh long lags down by (N - k) / N and pull a
+            // maximum a few per cent short of the period.
+            r.push_back(s / static_cast<double>(n - l) / (summe / static_cast<double>(n)));
         }
         return r[k];
     };
@@ -110,8 +113,9 @@ std::optional<double> periodeSchaetzen(const std::vector<double> &reihe)
     std::size_t k = 1;
     while (k <= hoechste && korrelation(k) > 0)
         ++k;
+    // The first maximum above zero: noise makes small wiggles in the trough.
     for (++k; k <= hoechste; ++k) {
-        if (korrelation(k) < korrelation(k - 1) || korrelation(k) <= korrelation(k + 1))
+        if (korrelation(k) <= 0 || korrelation(k) < korrelation(k - 1) || korrelation(k) <= korrelation(k + 1))
             continue;
         if (korrelation(k) <= 2 / std::sqrt(static_cast<double>(n)))
             return std::nullopt;

@@ -60,8 +60,8 @@ struct Wiederkehr
 };
 Wiederkehr wiederkehrMessen(const std::vector<std::int32_t> &y, std::size_t ab);
 
-// The period of a series: the lag of its autocorrelation's first maximum
-// after the first zero crossing (refined between lags by a parabola through
+// The period of a series: the lag of its autocorrelation's (each lag's mean
+// product over the variance) first positive maximum after the first zero crossing (refined between lags by a parabola through
 // the three around it), if that maximum exceeds 2 / sqrt(N) and the series
 // holds at least four periods. The series' linear trend is removed first.
 std::optional<double> periodeSchaetzen(const std::vector<double> &reihe);
