@@ -10,7 +10,7 @@
 #include "laufbericht.h"
 #include "laufzusammenfassung.h"
 #include "messgroessen.h"
-#include "messung.h"
+#include "feldmessung.h"
 #include "verlaufsbild.h"
 #include "version.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "laufzusammenfassung.h"
-#include "messung.h"
+#include "feldmessung.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "ensemble.h"
 #include "lauf.h"
 #include "messgroessen.h"
-#include "messung.h"
+#include "feldmessung.h"
 
 #include <cstdint>
 #include <functional>

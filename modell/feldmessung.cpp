@@ -1,4 +1,4 @@
-#include "messung.h"
+#include "feldmessung.h"
 
 #include <algorithm>
 #include <cmath>
