@@ -21,6 +21,17 @@ template <typename T> std::string feld(const std::optional<T> &w)
         return zahltext(*w);
 }
 
+// The shortest text that reads back as the same double: the ensemble from
+// summary files must equal the one computed from the runs themselves.
+std::string genau(const std::optional<double> &w)
+{
+    if (!w)
+        return {};
+    char puffer[32];
+    const auto e = std::to_chars(puffer, puffer + sizeof puffer, *w);
+    return std::string(puffer, e.ptr);
+}
+
 double median(std::vector<double> w)
 {
     std::sort(w.begin(), w.end());
@@ -115,11 +126,11 @@ std::vector<std::string> messfelder(const Messwerte &w, const Skala &s)
 {
     std::vector<std::string> f;
     f.push_back(w.methode == Frontmethode::linie ? "line" : "area");
-    f.push_back(feld(w.geschwindigkeit));
+    f.push_back(genau(w.geschwindigkeit));
     f.push_back(w.geschwindigkeit ? zahltext(s.kmJeJahr(*w.geschwindigkeit)) : "");
     f.push_back(zahltext(w.erreicht));
     f.push_back(feld(w.vorsprung));
-    f.push_back(feld(w.periode));
+    f.push_back(genau(w.periode));
     f.push_back(w.periode ? zahltext(s.jahre(*w.periode)) : "");
     f.push_back(std::to_string(w.ausbrueche));
     f.push_back(feld(w.ausbruchsabstand));

@@ -31,7 +31,9 @@ struct Skala
 // period_steps,period_years,outbreaks,outbreak_interval_steps,fadeout_share
 std::string messungenSpalten();
 constexpr std::size_t messspaltenAnzahl = 10;
-// A run's fields in those columns (empty where a measure does not exist).
+// A run's fields in those columns (empty where a measure does not exist);
+// speed and period in full (they read back as the same numbers), the rest
+// to six digits.
 std::vector<std::string> messfelder(const Messwerte &w, const Skala &s);
 // Fields joined by commas, no line end; all empty without any.
 std::string messzeile(const std::vector<std::string> &felder);
