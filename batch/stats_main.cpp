@@ -33,7 +33,8 @@ std::string hilfetext()
            "them to standard output, as tollwut-batch --replicates does; runs may differ\n"
            "in length ('runs' counts those that reach the step). A run X.csv brings its\n"
            "measures in X.summary.csv beside it (as --runs-dir writes them); summaries\n"
-           "given among the files are taken as such, by their header line.\n"
+           "given among the files are taken as such, by their header line. --measures\n"
+           "needs every run's summary; the extinction steps come from the runs.\n"
            "\n"
            + optionen::hilfezeilen(optionen::statistikoptionen())
            + "\n"
@@ -151,9 +152,8 @@ int main(int argc, char **argv)
         const std::string pfad = summenpfad(laeufe[k]);
         std::ifstream ein(pfad, std::ios::binary);
         if (!ein) {
-            if (messungen.gesetzt() || ueberleben.gesetzt())
-                return fehler(2, std::string(messungen.gesetzt() ? "--measures" : "--survival") + ": no summary "
-                                     + pfad + " beside the run " + laeufe[k]);
+            if (messungen.gesetzt())
+                return fehler(2, "--measures: no summary " + pfad + " beside the run " + laeufe[k]);
             continue;
         }
         const std::string text((std::istreambuf_iterator<char>(ein)), std::istreambuf_iterator<char>());

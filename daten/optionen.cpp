@@ -86,20 +86,18 @@ const Option tabelle[] = {
     {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
     {"--summary", Art::ausgabe, "FILE",
-     "one row per run: extinction, peak and final share, and the front's speed,\n"
-     "the recurrence period and outbreaks (see --front)",
+     "one row per run: extinction, peak and final share, and the field measures\n"
+     "(front speed, recurrence period, outbreaks, fade-out)",
      ""},
     {"--front", Art::wort, "WHICH",
      "how the front is measured: by columns from the infected first column, or\n"
      "by the radius of the infected area",
      "line for the line start, else area", 0, 0, 0, ',', "line|area"},
     {"--km-per-territory", Art::dezimal, "L",
-     "an assumed territory width in km, to state speeds in km/year (about 4 km^2\n"
-     "a territory)",
-     "2", 0, 1000},
+     "assumed width of a territory in km (2: about 4 km^2), for speeds in km/year", "2", 0, 1000},
     {"--days-per-step", Art::dezimal, "D",
-     "assumed days per step, to state periods in years (a week, near the 3-10\n"
-     "days of the rabid phase)",
+     "assumed days per step (7: a week, near the 3-10 days of the rabid phase),\n"
+     "for periods in years",
      "7", 0, 100000},
     {"--measures", Art::ausgabe, "FILE",
      "write the measures over the runs: mean front speed with its 95 % confidence\n"
