@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -46,6 +47,32 @@ std::vector<std::size_t> spitzen(const std::vector<std::int64_t> &g)
         i = j;
     }
     return p;
+}
+
+// The discrete Fourier transform in place (its inverse unscaled), radix 2:
+// the size must be a power of two.
+void fourier(std::vector<std::complex<double>> &a, bool rueckwaerts)
+{
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    std::vector<std::complex<double>> drehung(n / 2);
+    for (std::size_t j = 0; j < n / 2; ++j)
+        drehung[j] = std::polar(1.0, (rueckwaerts ? 2 : -2) * M_PI * static_cast<double>(j) / static_cast<double>(n));
+    for (std::size_t laenge = 2; laenge <= n; laenge *= 2)
+        for (std::size_t i = 0; i < n; i += laenge)
+            for (std::size_t j = 0; j < laenge / 2; ++j) {
+                const std::complex<double> u = a[i + j];
+                const std::complex<double> v = a[i + j + laenge / 2] * drehung[j * (n / laenge)];
+                a[i + j] = u + v;
+                a[i + j + laenge / 2] = u - v;
+            }
 }
 
 } // namespace
@@ -93,22 +120,29 @@ std::optional<double> periodeSchaetzen(const std::vector<double> &reihe)
     }
     if (summe <= 0)
         return std::nullopt;
-    // Lags on demand: the search ends near the first period, so a long run
-    // costs N times the period, not N squared.
-    std::vector<double> r{1.0};
-    const auto korrelation = [&](std::size_t k) {
-        while (r.size() <= k) {
-            const std::size_t l = r.size();
-            double s = 0;
-            for (std::size_t i = 0; i + l < n; ++i)
-                s += e[i] * e[i + l];
-            // Each lag's mean product over its own pairs: the usual divisor
-            // N would weigh long lags down by (N - k) / N and pull a
-            // maximum a few per cent short of the period.
-            r.push_back(s / static_cast<double>(n - l) / (summe / static_cast<double>(n)));
-        }
-        return r[k];
-    };
+    // Every lag's sum of products at once through the Fourier transform
+    // (zero-padded, so nothing wraps round): a run of a million steps costs
+    // a fraction of a second, where the sums one by one could take minutes.
+    std::size_t groesse = 1;
+    while (groesse < 2 * n)
+        groesse *= 2;
+    std::vector<std::complex<double>> f(groesse);
+    for (std::size_t i = 0; i < n; ++i)
+        f[i] = e[i];
+    fourier(f, false);
+    for (std::complex<double> &z : f)
+        z = std::norm(z);
+    fourier(f, true);
+    const std::vector<double> r = [&] {
+        std::vector<double> w(n / 4 + 2);
+        // Each lag's mean product over its own pairs: the usual divisor N
+        // would weigh long lags down by (N - k) / N and pull a maximum a
+        // few per cent short of the period.
+        for (std::size_t l = 0; l < w.size() && l < n; ++l)
+            w[l] = f[l].real() / static_cast<double>(groesse) / static_cast<double>(n - l) / (summe / static_cast<double>(n));
+        return w;
+    }();
+    const auto korrelation = [&r](std::size_t k) { return r[k]; };
     const std::size_t hoechste = n / 4; // four periods at least
     std::size_t k = 1;
     while (k <= hoechste && korrelation(k) > 0)
