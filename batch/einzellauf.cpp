@@ -10,6 +10,8 @@
 #include "laufbericht.h"
 #include "laufzusammenfassung.h"
 #include "titel.h"
+#include "messgroessen.h"
+#include "feldmessung.h"
 #include "verlaufsbild.h"
 #include "version.h"
 
@@ -167,6 +169,11 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         lauf.beobachten(zusammenfasser.emplace(*summe));
     }
 
+    // The field measures, for the summary row and the record.
+    std::optional<Messung> messung;
+    if (aus.zusammenfassung.gesetzt() || aus.protokoll.gesetzt())
+        lauf.beobachten(messung.emplace(m, frontmethode(o, anfang)));
+
     // The animation is written frame by frame into its temporary file.
     bilder::Gifanimation animation;
     std::optional<Animationsaufnahme> animationsaufnahme;
@@ -211,6 +218,12 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         return auswertung::ausgabefehler(zeilen.fehlernummer());
     }
     fortschritt.beenden();
+
+    std::vector<std::string> messfelder;
+    if (messung)
+        messfelder = statistik::messfelder(messung->ergebnis(), skala(o));
+    if (summe)
+        summe->messfelderSetzen(messfelder);
 
     // Every output is attempted even if one fails.
     if (animationsaufnahme) {
@@ -274,6 +287,9 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         b.begonnen = begonnen;
         b.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
         b.zaehlung = m.zaehlen();
+        b.messungen = statistik::messungenSpalten() + '\n' + statistik::messzeile(messfelder);
+        b.kmJeGebiet = o.kmJeGebiet;
+        b.tageJeSchritt = o.tageJeSchritt;
         if (std::string f = aus.protokoll.schreiben(
                 [&](const std::string &pfad) { return textDateiSchreiben(pfad, laufberichtJson(b)); });
             !f.empty())

@@ -13,6 +13,7 @@
 // The outputs of a single run, checked before it starts.
 struct Einzelausgaben {
     Ausgabedatei gitter, bild, zustand, protokoll, zusammenfassung, plot, animation;
+    Ausgabedatei messungen, ueberleben; // ensembles only
 };
 
 // A single run of a command line: the rows into `zeilen` (standard output)

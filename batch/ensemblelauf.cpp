@@ -31,6 +31,13 @@ Laufbeschreibung laufbeschreibung(const Laufoptionen &o, const std::shared_ptr<c
     return l;
 }
 
+Frontmethode frontmethode(const Laufoptionen &o, const Anfang &a)
+{
+    return o.frontLinie ? (*o.frontLinie ? Frontmethode::linie : Frontmethode::flaeche) : frontmethodeFuer(a);
+}
+
+statistik::Skala skala(const Laufoptionen &o) { return {o.kmJeGebiet, o.tageJeSchritt}; }
+
 std::int64_t saatAusEntropie()
 {
     std::random_device quelle;
@@ -41,7 +48,8 @@ std::int64_t saatAusEntropie()
 void korrekturMelden(const std::string &meldung) { auswertung::fehler(0, meldung); }
 
 int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfang, std::int64_t ersteSaat,
-                   const Ausgabedatei &protokoll, const Ausgabedatei &zusammenfassung, const Ausgabedatei &plot)
+                   const Ausgabedatei &protokoll, const Ausgabedatei &zusammenfassung, const Ausgabedatei &plot,
+                   const Ausgabedatei &messungen, const Ausgabedatei &ueberleben)
 {
     using auswertung::fehler;
     const auto beginn = std::chrono::steady_clock::now();
@@ -57,15 +65,19 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
     auftrag.schritte = static_cast<std::uint64_t>(o.schritte);
     auftrag.anzahl = n;
     auftrag.jobs = jobs;
+    auftrag.front = frontmethode(o, *anfang);
+    auftrag.skala = skala(o);
     const std::unique_ptr<Fuchsmodell> probe = modellAufsetzen(auftrag.lauf, korrekturMelden);
     const std::uint64_t laenge = static_cast<std::uint64_t>(o.schritte) + 1;
     if (std::string f = auswertung::speicherPruefen(statistik::speicherbedarf(static_cast<std::uint64_t>(n), laenge));
         !f.empty())
         return fehler(2, f);
 
-    // Each replicate's CSV, and with --runs-keep its final state, grid and
-    // image, in the runs folder; all checked before any replicate runs.
-    std::vector<Ausgabedatei> laufdateien, zustandsdateien, gitterdateien, bilddateien;
+    // Each replicate's CSV and its summary row (so that runs kept anywhere
+    // bring their measures to tollwut-stats), and with --runs-keep its final
+    // state, grid and image, in the runs folder; all checked before any
+    // replicate runs.
+    std::vector<Ausgabedatei> laufdateien, summendateien, zustandsdateien, gitterdateien, bilddateien;
     if (!o.laufordner.empty()) {
         if (std::string f = ordnerVorbereiten("--runs-dir", o.laufordner); !f.empty())
             return fehler(1, f);
@@ -74,6 +86,7 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
             std::vector<Ausgabedatei> &dateien;
             const char *option, *endung;
         } arten[] = {{true, laufdateien, "--runs-dir", ".csv"},
+                     {true, summendateien, "--runs-dir", ".summary.csv"},
                      {o.laufzustaende, zustandsdateien, "--runs-keep", ".state"},
                      {o.laufgitter, gitterdateien, "--runs-keep", ".grid"},
                      {o.laufbilder, bilddateien, "--runs-keep", ".png"}};
@@ -127,11 +140,14 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
                                  static_cast<std::int64_t>(probe->schrittzahl),
                                  static_cast<std::int32_t>(probe->spalten * probe->zeilen));
     std::vector<std::string> zusammenfassungen(static_cast<std::size_t>(n));
+    std::vector<statistik::Laufmessung> laufmessungen(static_cast<std::size_t>(n));
     std::string f;
     {
         Fortschritt fortschritt(static_cast<double>(n), "runs");
-        f = replikateRechnen(auftrag, ensemble, zusammenfassungen, laufdateien,
-                             [&fortschritt](long long fertig) { fortschritt.melden(static_cast<double>(fertig)); });
+        f = replikateRechnen(
+            auftrag, ensemble, zusammenfassungen, laufdateien,
+            [&fortschritt](long long fertig) { fortschritt.melden(static_cast<double>(fertig)); }, &laufmessungen,
+            summendateien.empty() ? nullptr : &summendateien);
     }
     if (!f.empty())
         return fehler(1, f);
@@ -148,6 +164,22 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
             !f.empty())
             status = fehler(1, f);
     }
+    const statistik::Ensemblemessung messung =
+        statistik::ensembleMessen(laufmessungen, static_cast<std::int64_t>(probe->schrittzahl));
+    const std::string messtext = statistik::ensemblemessungKopf() + statistik::ensemblemessungZeile(messung, skala(o));
+    if (messungen.gesetzt())
+        if (std::string f = messungen.schreiben(
+                [&](const std::string &pfad) { return textDateiSchreiben(pfad, messtext); });
+            !f.empty())
+            status = fehler(1, f);
+    if (ueberleben.gesetzt())
+        if (std::string f = ueberleben.schreiben([&](const std::string &pfad) {
+                return textDateiSchreiben(
+                    pfad, statistik::ueberlebenText(statistik::kaplanMeier(
+                              laufmessungen, static_cast<std::int64_t>(probe->schrittzahl))));
+            });
+            !f.empty())
+            status = fehler(1, f);
     if (plot.gesetzt()) {
         std::vector<std::int64_t> saaten(static_cast<std::size_t>(n));
         for (long long k = 0; k < n; ++k)
@@ -177,6 +209,9 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
             b.parameter = p.wert;
         b.begonnen = begonnen;
         b.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
+        b.kmJeGebiet = o.kmJeGebiet;
+        b.tageJeSchritt = o.tageJeSchritt;
+        b.messungen = messtext;
         if (std::string f = protokoll.schreiben(
                 [&](const std::string &pfad) { return textDateiSchreiben(pfad, ensembleberichtJson(b)); });
             !f.empty())

@@ -13,6 +13,7 @@ const Bedingung bedingungen[] = {
     {"--checkpoint-every", "--save-state"}, {"--jobs", "--replicates"}, {"--runs-dir", "--replicates"},
     {"--runs-keep", "--runs-dir"},
     {"--plot-size", "--plot"},              {"--every", "--animation"}, {"--fps", "--animation"},
+    {"--measures", "--replicates"},         {"--survival", "--replicates"},
 };
 
 // Pairs of which at most one may be given.
@@ -93,6 +94,14 @@ Auswertung optionenLesen(const std::vector<std::string> &argumente)
     o.laufgitter = behalten.find(",grid,") != std::string::npos;
     o.laufbilder = behalten.find(",image,") != std::string::npos;
     o.zusammenfassung = e.text("--summary");
+    if (e.hat("--front"))
+        o.frontLinie = e.text("--front") == "line";
+    o.kmJeGebiet = e.hat("--km-per-territory") ? e.dezimal("--km-per-territory")
+                                                : optionen::dezimalvorgabe("--km-per-territory");
+    o.tageJeSchritt = e.hat("--days-per-step") ? e.dezimal("--days-per-step")
+                                                : optionen::dezimalvorgabe("--days-per-step");
+    o.messdatei = e.text("--measures");
+    o.ueberlebensdatei = e.text("--survival");
     o.plotdatei = e.text("--plot");
     if (e.hat("--plot-size")) {
         const std::vector<long long> g = e.liste("--plot-size");
@@ -114,6 +123,11 @@ std::string hilfetext()
            "\n"
            + optionen::hilfezeilen(optionen::laeuferoptionen())
            + "\n"
+             "The front moves to the right from the infected first column (both ways\n"
+             "round a periodic grid); its speed is the least-squares slope of the column\n"
+             "against the step it was reached, from 10 % to 90 % of the way; a front that\n"
+             "never gets there is stalled. km/year and years rest on two assumptions,\n"
+             "--km-per-territory (default 2 km) and --days-per-step (default 7 days).\n"
              "Without --seed the seed number is drawn from the system's entropy; the seed\n"
              "in use is reported on standard error as 'seed N'. With --load-state, --seed S\n"
              "gives the saved history's future of seed S (its generator freshly seeded from\n"

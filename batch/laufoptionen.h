@@ -30,6 +30,11 @@ struct Laufoptionen
     std::string laufordner, zusammenfassung;
     // --runs-keep: each replicate's final state, grid, image into laufordner.
     bool laufzustaende = false, laufgitter = false, laufbilder = false;
+    // The field measures: the front's method (unset: by the start), the
+    // scale to km and years, the ensemble's measures and survival curve.
+    std::optional<bool> frontLinie;
+    double kmJeGebiet = 2, tageJeSchritt = 7;
+    std::string messdatei, ueberlebensdatei;
 
     std::string plotdatei;
     int plotbreite = 1200, plothoehe = 600;

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace
 {
@@ -48,6 +49,23 @@ void schritteEintragen(QJsonObject &o, std::uint64_t erster, std::uint64_t letzt
                                         {"step", static_cast<qint64>(g->schritt)}});
 }
 
+// The measures' columns as keys: numbers as numbers, empty fields null.
+void messungenEinfuegen(QJsonObject &o, const std::string &csv, double km, double tage)
+{
+    if (csv.empty())
+        return;
+    o.insert("km_per_territory", km);
+    o.insert("days_per_step", tage);
+    const QStringList zeilen = QString::fromStdString(csv).split('\n');
+    const QStringList namen = zeilen.value(0).split(','), werte = zeilen.value(1).split(',');
+    for (qsizetype i = 0; i < namen.size(); ++i) {
+        const QString w = werte.value(i);
+        bool zahl = false;
+        const double d = w.toDouble(&zahl);
+        o.insert(namen[i], w.isEmpty() ? QJsonValue() : zahl ? QJsonValue(d) : QJsonValue(w));
+    }
+}
+
 std::string text(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
@@ -64,6 +82,7 @@ std::string laufberichtJson(const Laufbericht &b)
     o.insert("healthy", b.zaehlung.gesund);
     o.insert("infected", b.zaehlung.infiziert);
     o.insert("dead", b.zaehlung.tot);
+    messungenEinfuegen(o, b.messungen, b.kmJeGebiet, b.tageJeSchritt);
     return text(o);
 }
 
@@ -74,5 +93,6 @@ std::string ensembleberichtJson(const Ensemblebericht &b)
     schritteEintragen(o, b.ersterSchritt, b.letzterSchritt, b.geschichte);
     o.insert("replicates", b.replikate);
     o.insert("jobs", b.jobs);
+    messungenEinfuegen(o, b.messungen, b.kmJeGebiet, b.tageJeSchritt);
     return text(o);
 }

@@ -34,6 +34,10 @@ struct Laufbericht {
     QDateTime begonnen;             // written in UTC
     double sekunden = 0;            // wall time
     Fuchsmodell::Zaehlung zaehlung; // after the last step
+    // The field measures as CSV, a header line and a row of plain fields
+    // (no quotes), and the scale they assumed; none when empty.
+    std::string messungen;
+    double kmJeGebiet = 0, tageJeSchritt = 0;
 };
 
 // Several runs of the same parameters from consecutive seeds.
@@ -49,6 +53,8 @@ struct Ensemblebericht {
     double sekunden = 0;
     std::uint64_t ersterSchritt = 0, letzterSchritt = 0;
     std::optional<Laufbericht::Geschichte> geschichte; // futures of a saved history
+    std::string messungen; // over the runs, as for one run
+    double kmJeGebiet = 0, tageJeSchritt = 0;
 };
 
 // The record as indented JSON text, ending in a newline. The keys:
@@ -59,6 +65,8 @@ struct Ensemblebericht {
 // step), history (seed and step of a saved history the runs went on from,
 // if any); for one run interrupted (true after SIGINT or SIGTERM) and the
 // final healthy, infected and dead; for an ensemble replicates and jobs
-// instead.
+// instead; then km_per_territory, days_per_step and every measure under its
+// column's name (a number, a word, or null where the measure does not
+// exist).
 std::string laufberichtJson(const Laufbericht &b);
 std::string ensembleberichtJson(const Ensemblebericht &b);

@@ -4,6 +4,7 @@
 #include "modellparameter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <deque>
 #include <cstdlib>
@@ -91,7 +92,28 @@ const Option tabelle[] = {
      "also keep each replicate's final state, grid or image there, as\n"
      "DIR/seed-<seed>.state, .grid or .png (--cell pixels per territory)",
      "", 0, 0, 0, ',', "state|grid|image"},
-    {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
+    {"--summary", Art::ausgabe, "FILE",
+     "one row per run: extinction, peak and final share, and the field measures\n"
+     "(front speed, recurrence period, outbreaks, fade-out)",
+     ""},
+    {"--front", Art::wort, "WHICH",
+     "how the front is measured: by columns from the infected first column, or\n"
+     "by the radius of the infected area",
+     "line for the line start, else area", 0, 0, 0, ',', "line|area"},
+    {"--km-per-territory", Art::dezimal, "L",
+     "assumed width of a territory in km (2: about 4 km^2), for speeds in km/year", "2", 0, 1000},
+    {"--days-per-step", Art::dezimal, "D",
+     "assumed days per step (7: a week, near the 3-10 days of the rabid phase),\n"
+     "for periods in years",
+     "7", 0, 100000},
+    {"--measures", Art::ausgabe, "FILE",
+     "write the measures over the runs: mean front speed with its 95 % confidence\n"
+     "interval, stalled share, median period, persisting share, median extinction",
+     ""},
+    {"--survival", Art::ausgabe, "FILE",
+     "write the Kaplan-Meier curve of extinction over the runs:\n"
+     "step,at_risk,surviving",
+     ""},
     {"--output", Art::ausgabe, "FILE", "write the statistics to FILE instead of standard output", "", 0, 0, 0, ',',
      nullptr, nullptr, "leave --output out for standard output"},
     {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", "", 0, 0, 0, ',', nullptr, "png|svg",
@@ -120,6 +142,21 @@ bool zahlLesen(const std::string &text, long long min, long long max, long long 
     char *ende = nullptr;
     const long long v = std::strtoll(text.c_str(), &ende, 10);
     if (errno == ERANGE || *ende != '\0' || v < min || v > max)
+        return false;
+    wert = v;
+    return true;
+}
+
+// A decimal number above 0 and at most max: digits with at most one point,
+// read in the C locale whatever the program's.
+bool dezimalLesen(const std::string &text, long long max, double &wert)
+{
+    if (text.empty() || text.size() > 24 || text.find_first_not_of("0123456789.") != std::string::npos
+        || text.find('.') != text.rfind('.') || text == ".")
+        return false;
+    double v = 0;
+    const auto e = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (e.ec != std::errc() || e.ptr != text.data() + text.size() || !(v > 0) || v > static_cast<double>(max))
         return false;
     wert = v;
     return true;
@@ -167,13 +204,15 @@ const std::vector<std::string> &laeuferoptionen()
         "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
         "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
         "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir", "--runs-keep",
-        "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
+        "--summary", "--front", "--km-per-territory", "--days-per-step", "--measures", "--survival", "--plot",
+        "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
     return namen;
 }
 
 const std::vector<std::string> &statistikoptionen()
 {
-    static const std::vector<std::string> namen = {"--output", "--summary", "--plot", "--plot-size", "--help",
+    static const std::vector<std::string> namen = {"--output", "--summary", "--measures", "--survival",
+                                                   "--km-per-territory", "--days-per-step", "--plot", "--plot-size", "--help",
                                                    "--version"};
     return namen;
 }
@@ -231,6 +270,8 @@ std::string erwartet(const Option &o)
     case Art::liste:
         return std::string(o.anzahl == 2 ? "two" : o.anzahl == 7 ? "seven" : "several") + " whole numbers from " + std::to_string(o.min) + " to "
                + std::to_string(o.max) + " separated by '" + o.trenner + "' (" + o.wert + ")";
+    case Art::dezimal:
+        return "a number above 0 and at most " + std::to_string(o.max) + " (like 1.5)";
     case Art::eingabe:
     case Art::ausgabe:
         return "a file name";
@@ -316,6 +357,12 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
             if (!listeLesen(*o, wert, liste))
                 return fehler(falsch);
             break;
+        case Art::dezimal: {
+            double d = 0;
+            if (!dezimalLesen(wert, o->max, d))
+                return fehler(falsch);
+            break;
+        }
         case Art::eingabe:
         case Art::ausgabe:
         case Art::ordner:
@@ -365,6 +412,22 @@ std::vector<long long> Ergebnis::liste(const std::string &name) const
     if (const Option *o = finden(name))
         listeLesen(*o, text(name), werte);
     return werte;
+}
+
+double Ergebnis::dezimal(const std::string &name) const
+{
+    double d = 0;
+    if (const Option *o = finden(name))
+        dezimalLesen(text(name), o->max, d);
+    return d;
+}
+
+double dezimalvorgabe(const std::string &name)
+{
+    double d = 0;
+    if (const Option *o = finden(name))
+        dezimalLesen(o->vorgabe, o->max, d);
+    return d;
 }
 
 std::vector<long long> vorgabe(const std::string &name)

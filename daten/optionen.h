@@ -20,6 +20,7 @@ enum class Art {
     eingabe,  // a file to read
     ausgabe,  // a file to write ("-" is refused: /dev/stdout names standard output)
     ordner,   // a folder to write into
+    dezimal,  // a decimal number above 0 and at most max ("2", "1.5")
 };
 
 struct Option
@@ -59,6 +60,7 @@ struct Ergebnis
     // Only for options that hat() and whose value the parser checked.
     long long zahl(const std::string &name) const;
     std::vector<long long> liste(const std::string &name) const;
+    double dezimal(const std::string &name) const;
 };
 
 // The options each program takes, in the order of its help: the window,
@@ -91,6 +93,9 @@ const Option *finden(const std::string &name);
 // The default of a numeric option as numbers (one, or a list's), from the
 // same table entry that --help shows.
 std::vector<long long> vorgabe(const std::string &name);
+
+// The default of a decimal option (dezimal) from its table entry.
+double dezimalvorgabe(const std::string &name);
 
 // "a whole number from 1 to 16" and the like, for messages of the programs.
 std::string erwartet(const Option &o);

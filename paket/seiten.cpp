@@ -332,6 +332,7 @@ std::string vervollstaendigung(const Programm &p)
         case Art::schalter:
             break;
         case Art::zahl:
+        case Art::dezimal:
         case Art::liste:
             dazu(ohneWert, o->name);
             break;

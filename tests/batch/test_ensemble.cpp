@@ -5,6 +5,8 @@
 #include "prozesshilfe.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 namespace {
@@ -48,7 +50,9 @@ private slots:
             vorige = e;
         }
         const QStringList saaten{"2147483645", "2147483646", "1", "2"};
-        QByteArray zusammenfassung = "seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent\n";
+        QByteArray zusammenfassung = "seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent,"
+                                     "front_method,front_speed,front_km_per_year,front_reached,lead_columns,"
+                                     "period_steps,period_years,outbreaks,outbreak_interval_steps,fadeout_share\n";
         QCOMPARE(dateiLesen(tmp.filePath("s1")).left(zusammenfassung.size()), zusammenfassung);
         const QList<QByteArray> zeilen = dateiLesen(tmp.filePath("s1")).split('\n');
         for (int k = 0; k < 4; ++k) {
@@ -209,6 +213,76 @@ private slots:
         QCOMPARE(e.status, 2);
         QVERIFY2(e.fehler.startsWith("tollwut-stats: ") && e.fehler.contains(meldung.toUtf8()), e.fehler.constData());
         QVERIFY(!QFile::exists(tmp.filePath("s")));
+    }
+
+    // A front that moves one column a step (P 1000, B 1000, Q 0, no long
+    // range) over 20 columns: speed 1, that is 1 * 2 km * 365.25 / 7 days =
+    // 104.357 km/year; the last column at step 19, out at step 20, after
+    // which (from the moving mean's minimum at 22 on) every step is without
+    // infection. The row of the summary and the same in the record.
+    void messungenEinesLaufs()
+    {
+        QTemporaryDir tmp;
+        const Prozessergebnis e = batch({"--columns", "20", "--rows", "5", "--p", "1000", "--q", "0", "--b", "1000",
+                                         "--no-long-range", "--steps", "40", "--seed", "1", "--summary", "s",
+                                         "--record", "r.json"},
+                                        tmp.path());
+        QCOMPARE(e.status, 0);
+        QCOMPARE(dateiLesen(tmp.filePath("s")).split('\n').value(1), QByteArray("1,20,5,0,0,line,1,104.357,19,0,,,0,,1"));
+        const QJsonObject r = QJsonDocument::fromJson(dateiLesen(tmp.filePath("r.json"))).object();
+        QCOMPARE(r.value("front_speed").toDouble(), 1.0);
+        QCOMPARE(r.value("front_method").toString(), QString("line"));
+        QVERIFY(r.value("period_steps").isNull());
+        QCOMPARE(r.value("km_per_territory").toDouble(), 2.0);
+        // Another scale changes only the scaled fields: 1 * 1.5 * 365.25 / 14.
+        QCOMPARE(batch({"--columns", "20", "--rows", "5", "--p", "1000", "--q", "0", "--b", "1000", "--no-long-range",
+                        "--steps", "40", "--seed", "1", "--summary", "s", "--km-per-territory", "1.5",
+                        "--days-per-step", "14"},
+                       tmp.path())
+                     .status,
+                 0);
+        QCOMPARE(dateiLesen(tmp.filePath("s")).split('\n').value(1), QByteArray("1,20,5,0,0,line,1,39.1339,19,0,,,0,,1"));
+    }
+
+    // The measures over replicates, and the same from their files: each
+    // run's summary beside its CSV, tollwut-stats pairing them whether the
+    // summaries are given or not. A run without its summary makes
+    // --measures a usage error naming it.
+    void messungenUeberLaeufe()
+    {
+        QTemporaryDir tmp;
+        const Prozessergebnis e =
+            batch(klein + QStringList{"--replicates", "3", "--seed", "4", "--runs-dir", "r", "--summary", "s",
+                                      "--measures", "m", "--survival", "u"},
+                  tmp.path());
+        QCOMPARE(e.status, 0);
+        const QByteArray messungen = dateiLesen(tmp.filePath("m"));
+        QVERIFY2(messungen.startsWith("runs,front_speed_mean,") && messungen.split('\n').value(1).startsWith("3,"),
+                 messungen.constData());
+        QCOMPARE(dateiLesen(tmp.filePath("u")).count('\n'), 27); // header and steps 0 to 25
+        const QList<QByteArray> zeilen = dateiLesen(tmp.filePath("s")).split('\n');
+        for (int k = 0; k < 3; ++k) {
+            const QByteArray einzeln = dateiLesen(tmp.filePath(QString("r/seed-%1.summary.csv").arg(4 + k)));
+            QCOMPARE(einzeln, zeilen[0] + '\n' + zeilen[k + 1] + '\n');
+        }
+        for (const QStringList &dateien : {QStringList{"r/seed-4.csv", "r/seed-5.csv", "r/seed-6.csv"},
+                                           QDir(tmp.filePath("r")).entryList(QDir::Files)}) {
+            QStringList pfade;
+            for (const QString &d : dateien)
+                pfade << (d.startsWith("r/") ? d : "r/" + d);
+            const Prozessergebnis st = stats(pfade + QStringList{"--measures", "m2", "--survival", "u2"}, tmp.path());
+            QCOMPARE(st.status, 0);
+            QCOMPARE(dateiLesen(tmp.filePath("m2")), messungen);
+            QCOMPARE(dateiLesen(tmp.filePath("u2")), dateiLesen(tmp.filePath("u")));
+        }
+        QVERIFY(QFile::remove(tmp.filePath("r/seed-5.summary.csv")));
+        const Prozessergebnis ohne = stats({"r/seed-4.csv", "r/seed-5.csv", "--measures", "m3"}, tmp.path());
+        QCOMPARE(ohne.status, 2);
+        QVERIFY2(ohne.fehler.contains("r/seed-5.csv"), ohne.fehler.constData());
+        QVERIFY(!QFile::exists(tmp.filePath("m3")));
+        // Without --measures the run's measure fields are empty.
+        QCOMPARE(stats({"r/seed-5.csv", "--summary", "s3"}, tmp.path()).status, 0);
+        QVERIFY(dateiLesen(tmp.filePath("s3")).endsWith(",,,,,,,,,,\n"));
     }
 
     // Runs of unequal length: 'runs' counts those that reach the step.

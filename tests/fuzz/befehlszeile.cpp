@@ -102,6 +102,14 @@ void wertPruefen(const optionen::Ergebnis &e, const std::string &name, const std
         }
         break;
     }
+    case Art::dezimal: {
+        // Digits with at most one point, read as a number above 0 within the bound.
+        FUZZ_PRUEFEN(!wert.empty() && wert.find_first_not_of("0123456789.") == std::string::npos
+                     && wert.find('.') == wert.rfind('.'));
+        const double d = e.dezimal(name);
+        FUZZ_PRUEFEN(d > 0 && d <= static_cast<double>(o->max));
+        break;
+    }
     case Art::eingabe:
     case Art::ausgabe:
     case Art::ordner:
