@@ -57,6 +57,7 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
     auftrag.schritte = static_cast<std::uint64_t>(o.schritte);
     auftrag.anzahl = n;
     auftrag.jobs = jobs;
+    auftrag.stopBeiAussterben = o.stopBeiAussterben;
     const std::unique_ptr<Fuchsmodell> probe = modellAufsetzen(auftrag.lauf, korrekturMelden);
     const std::uint64_t laenge = static_cast<std::uint64_t>(o.schritte) + 1;
     if (std::string f = auswertung::speicherPruefen(statistik::speicherbedarf(static_cast<std::uint64_t>(n), laenge));
@@ -80,6 +81,7 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
     statistik::Ensemble ensemble(static_cast<std::size_t>(n), static_cast<std::size_t>(laenge),
                                  static_cast<std::int64_t>(probe->schrittzahl),
                                  static_cast<std::int32_t>(probe->spalten * probe->zeilen));
+    ensemble.zielSetzen(static_cast<std::size_t>(laenge));
     std::vector<std::string> zusammenfassungen(static_cast<std::size_t>(n));
     std::string f;
     {

@@ -2,6 +2,9 @@
 
 #include "optionen.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Options that make sense only beside another one.
@@ -10,7 +13,7 @@ struct Bedingung
     const char *option, *braucht;
 };
 const Bedingung bedingungen[] = {
-    {"--checkpoint-every", "--save-state"}, {"--jobs", "--replicates"}, {"--runs-dir", "--replicates"},
+    {"--checkpoint-every", "--save-state"}, {"--runs-dir", "--replicates"},
     {"--plot-size", "--plot"},              {"--every", "--animation"}, {"--fps", "--animation"},
 };
 
@@ -18,7 +21,17 @@ const Bedingung bedingungen[] = {
 const Bedingung ausschluesse[] = {
     {"--start", "--initial"},       {"--load-state", "--start"},        {"--load-state", "--initial"},
     {"--long-range", "--no-long-range"}, {"--way", "--no-way"},        {"--periodic", "--no-periodic"},
+    {"--vary", "--design"},         {"--plan", "--study"},              {"--plan", "--resume"},
+    {"--study", "--resume"},
 };
+
+// What a study writes of its own: the outputs of single runs and of
+// --replicates have no place in it.
+const char *const studienfremd[] = {"--grid", "--image", "--save-state", "--animation", "--checkpoint-every",
+                                    "--record", "--runs-dir", "--summary"};
+
+// With --resume everything comes from the study's own record.
+const char *const beimFortsetzen[] = {"--resume", "--jobs", "--shard", "--help", "--version"};
 
 // Outputs that belong to one run and have no meaning for an ensemble.
 const char *const einzellaufausgaben[] = {"--grid", "--image", "--save-state", "--animation"};
@@ -31,7 +44,40 @@ std::string pruefen(const optionen::Ergebnis &e)
     for (const Bedingung &b : ausschluesse)
         if (e.hat(b.option) && e.hat(b.braucht))
             return std::string(b.braucht) + ": not together with " + b.option;
-    if (e.hat("--replicates")) {
+    if (e.hat("--shard")) {
+        const std::vector<long long> s = e.liste("--shard");
+        if (s[0] > s[1])
+            return "--shard: " + e.text("--shard") + " names shard " + std::to_string(s[0]) + " of only "
+                   + std::to_string(s[1]);
+    }
+    if (e.hat("--resume")) {
+        for (const std::string &n : e.namen)
+            if (std::find(std::begin(beimFortsetzen), std::end(beimFortsetzen), n) == std::end(beimFortsetzen))
+                return n + ": not with --resume (the study keeps its own options; only --jobs and --shard may change)";
+        return {};
+    }
+    const bool studie = e.hat("--vary") || e.hat("--design") || e.hat("--study") || e.hat("--plan");
+    if (studie) {
+        if (!e.hat("--vary") && !e.hat("--design"))
+            return std::string(e.hat("--plan") ? "--plan" : "--study") + ": needs --vary or --design";
+        if (!e.hat("--study") && !e.hat("--plan"))
+            return std::string(e.hat("--vary") ? "--vary" : "--design") + ": only with --study or --plan";
+        for (const char *o : studienfremd)
+            if (e.hat(o))
+                return std::string(o) + ": not with a study, which writes its own files";
+        if (e.hat("--shard") && !e.hat("--seed"))
+            return "--shard: needs --seed, so that every shard makes the same plan";
+        if (e.hat("--plan") && (e.hat("--shard") || e.hat("--plot")))
+            return std::string(e.hat("--shard") ? "--shard" : "--plot") + ": not with --plan";
+    } else {
+        if (e.hat("--shard"))
+            return "--shard: only with --study or --resume";
+        if (e.hat("--jobs") && !e.hat("--replicates"))
+            return "--jobs: only with --replicates, --study or --resume";
+    }
+    if (studie) {
+        // A study has its own checks; --load-state goes with its seeds as with --replicates.
+    } else if (e.hat("--replicates")) {
         for (const char *o : einzellaufausgaben)
             if (e.hat(o))
                 return std::string(o) + ": belongs to a single run; with --replicates use --runs-dir";
@@ -92,6 +138,25 @@ Auswertung optionenLesen(const std::vector<std::string> &argumente)
     o.animationsdatei = e.text("--animation");
     zahl("--every", o.jedes);
     zahl("--fps", o.bilderJeSekunde);
+    o.stopBeiAussterben = e.hat("--stop-at-extinction");
+    o.variationen = e.alle("--vary");
+    o.design = e.text("--design");
+    o.studienordner = e.text("--study");
+    o.fortsetzen = e.text("--resume");
+    o.plan = e.hat("--plan");
+    if (e.hat("--shard")) {
+        const std::vector<long long> s = e.liste("--shard");
+        o.shard = static_cast<int>(s[0]);
+        o.shards = static_cast<int>(s[1]);
+    }
+    for (std::size_t i = 0; i < e.namen.size(); ++i) {
+        const std::string &n = e.namen[i];
+        if (n == "--study" || n == "--resume" || n == "--jobs" || n == "--shard")
+            continue;
+        a.studienargumente.push_back(n);
+        if (optionen::finden(n)->art != optionen::Art::schalter)
+            a.studienargumente.push_back(e.werte[i]);
+    }
     return a;
 }
 
@@ -100,12 +165,18 @@ std::string hilfetext()
     return "Usage: tollwut-batch [OPTION]...\n"
            "Runs the rabies model without a window and writes one CSV row per step\n"
            "(step,healthy,infected,dead,infected_percent) to standard output; with\n"
-           "--replicates, per-step statistics over the runs instead.\n"
+           "--replicates, per-step statistics over the runs instead; with --vary or\n"
+           "--design and --study, a study: every point with the replicates' seeds.\n"
            "\n"
            + optionen::hilfezeilen(optionen::laeuferoptionen())
            + "\n"
              "Without --seed the seed number is drawn from the system's entropy; the seed\n"
              "in use is reported on standard error as 'seed N'.\n"
+             "A study's runs are numbered (point - 1) * R + k + 1; replicate k of every\n"
+             "point runs with seed S + k. SIGINT or SIGTERM end a study after the runs in\n"
+             "flight; --resume DIR goes on with it. Once every run is done (of all\n"
+             "shards), tollwut-stats --study DIR... writes the final files.\n"
              "Exit status: 0 done, 1 an output could not be written, 2 bad command line\n"
-             "or input file; 130 or 143 after SIGINT or SIGTERM with --save-state.\n";
+             "or input file; 130 or 143 after SIGINT or SIGTERM with --save-state or a\n"
+             "study.\n";
 }

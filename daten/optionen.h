@@ -19,6 +19,7 @@ enum class Art {
     eingabe,  // a file to read
     ausgabe,  // a file to write ("-" is refused: /dev/stdout names standard output)
     ordner,   // a folder to write into
+    text,     // any non-empty text the program reads itself ("p=300:500:50")
 };
 
 struct Option
@@ -32,6 +33,7 @@ struct Option
     int anzahl = 0;      // liste: how many numbers
     char trenner = ',';  // liste: between them
     const char *woerter = nullptr; // wort: the words, separated by '|'
+    bool mehrfach = false;         // may be given more than once (--vary)
 };
 
 // What a program does with arguments that are not options.
@@ -50,6 +52,8 @@ struct Ergebnis
 
     bool hat(const std::string &name) const;
     const std::string &text(const std::string &name) const;
+    // Every value of an option that may be given more than once, in order.
+    std::vector<std::string> alle(const std::string &name) const;
     // Only for options that hat() and whose value the parser checked.
     long long zahl(const std::string &name) const;
     std::vector<long long> liste(const std::string &name) const;

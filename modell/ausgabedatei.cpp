@@ -1,6 +1,7 @@
 #include "ausgabedatei.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,18 @@ void vergessen(const std::string &pfad)
     for (auto &platz : offen)
         if (pfad == platz)
             platz[0] = '\0';
+}
+
+// Forces what was written to a path (a file or a folder's entries) onto the
+// disk: a file before its rename, the folder after it, so that a crash or a
+// lost power leaves the old file or the new one, never an empty one.
+bool aufPlatte(const std::string &pfad, bool ordner)
+{
+    const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC | (ordner ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool gut = fsync(fd) == 0;
+    return close(fd) == 0 && gut;
 }
 
 } // namespace
@@ -148,9 +161,9 @@ std::string Ausgabedatei::abschliessen(const std::string &arbeitspfad, bool gut)
 {
     if (direkt_)
         return gut ? std::string() : fehlschlag();
-    if (gut && std::rename(arbeitspfad.c_str(), ziel_.c_str()) == 0) {
+    if (gut && aufPlatte(arbeitspfad, false) && std::rename(arbeitspfad.c_str(), ziel_.c_str()) == 0) {
         vergessen(arbeitspfad);
-        return {};
+        return aufPlatte(ordnerVon(ziel_), true) ? std::string() : fehlschlag();
     }
     std::remove(arbeitspfad.c_str());
     vergessen(arbeitspfad);

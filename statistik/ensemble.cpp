@@ -62,10 +62,13 @@ std::string ensemblezeile(const Schrittstatistik &s)
 {
     std::string zeile = std::to_string(s.schritt) + ',' + std::to_string(s.laeufe);
     for (const double wert : {s.mittel, s.standardabweichung, s.minimum, s.q05, s.q25, s.median, s.q75, s.q95,
-                              s.maximum, s.gesundmittel, s.totmittel}) {
+                              s.maximum})
+        zeile += ',' + zahltext(wert);
+    zeile += ',';
+    if (s.gesundTotBekannt)
+        zeile += zahltext(s.gesundmittel) + ',' + zahltext(s.totmittel);
+    else
         zeile += ',';
-        zeile += zahltext(wert);
-    }
     zeile += ',';
     zeile += std::to_string(s.ausgestorben);
     zeile += '\n';
@@ -151,7 +154,12 @@ void Ensemble::eintragen(std::size_t lauf, const Lauf &l)
 
 std::size_t Ensemble::laenge() const
 {
-    return m_laengen.empty() ? 0 : *std::max_element(m_laengen.begin(), m_laengen.end());
+    std::size_t laenge = m_laengen.empty() ? 0 : *std::max_element(m_laengen.begin(), m_laengen.end());
+    const std::size_t ziel = std::min(m_ziel, m_kapazitaet);
+    for (std::size_t k = 0; k < m_laeufe && laenge < ziel; ++k)
+        if (ausgestorbenBeendet(k))
+            laenge = ziel;
+    return laenge;
 }
 
 namespace {
@@ -223,11 +231,17 @@ Schrittstatistik Ensemble::schrittstatistik(std::size_t index, std::vector<std::
 {
     werte.clear();
     werte.reserve(m_laeufe);
+    std::size_t bekannt = 0;
     for (std::size_t k = 0; k < m_laeufe; ++k)
-        if (m_laengen[k] > index)
+        if (m_laengen[k] > index) {
             werte.push_back(m_infiziert[k * m_kapazitaet + index]);
+            ++bekannt;
+        } else if (ausgestorbenBeendet(k)) {
+            werte.push_back(0);
+        }
     Schrittstatistik s = berechnen(werte, m_gesundsumme[index].load(std::memory_order_relaxed),
                                    m_totsumme[index].load(std::memory_order_relaxed), m_gebiete);
+    s.gesundTotBekannt = bekannt == werte.size();
     s.schritt = m_ersterschritt + static_cast<std::int64_t>(index);
     return s;
 }

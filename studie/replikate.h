@@ -4,6 +4,7 @@
 #include "ensemble.h"
 #include "lauf.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,7 +17,28 @@ struct Replikatauftrag {
     std::uint64_t schritte = 0;
     long long anzahl = 0;
     int jobs = 1;
+    bool stopBeiAussterben = false;
 };
+
+// One run as replicates and studies make it: the single run of its
+// description with a fresh generator. Its counts go into the ensemble at
+// index (when there is one), its CSV into datei (when given) through a
+// temporary file that is renamed only when the run is complete.
+struct Laufauftrag {
+    const Laufbeschreibung &lauf;
+    std::uint64_t schritte = 0;
+    bool stopBeiAussterben = false;
+    const Ausgabedatei *datei = nullptr;
+    statistik::Ensemble *ensemble = nullptr;
+    std::size_t index = 0;
+    const std::atomic<int> *anhalten = nullptr; // ends the run at a step boundary
+};
+// The run's summary row into zusammenfassung. vorAbschluss(row) runs just
+// before the CSV gets its name (for files that must exist by then); its
+// message fails the run. Returns an empty string, "stopped" when anhalten
+// ended the run (no file is left), or the failure.
+std::string laufRechnen(const Laufauftrag &a, std::string &zusammenfassung,
+                        const std::function<std::string(const std::string &)> &vorAbschluss = {});
 
 // Each replicate's counts into the ensemble at its index, its summary row
 // into zusammenfassungen[k] (sized anzahl), its CSV into laufdateien[k]
