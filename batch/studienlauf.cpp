@@ -177,13 +177,13 @@ int studieAusfuehren(const Laufoptionen &o, const std::vector<std::string> &argu
         return 0;
     }
 
-    std::fprintf(stderr, "seed %lld\n", static_cast<long long>(a.saat));
     Studienergebnis e;
     {
         Fortschritt fortschritt(static_cast<double>(laeufe), "runs");
         e = studieLaufen(
             a, &signal, [](const std::string &text) { fehler(0, text); },
-            [&fortschritt](long long fertig, long long) { fortschritt.melden(static_cast<double>(fertig)); });
+            [&fortschritt](long long fertig, long long) { fortschritt.melden(static_cast<double>(fertig)); },
+            [&a] { std::fprintf(stderr, "seed %lld\n", static_cast<long long>(a.saat)); });
     }
     if (e.status != 0)
         return fehler(e.status, e.fehler);

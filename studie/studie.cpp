@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <ctime>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -278,6 +280,40 @@ double spitzenmittelVon(const Punktdaten &d)
     return nenner ? static_cast<double>(100 * summe) / static_cast<double>(nenner) : 0;
 }
 
+// Removes the temporary files ("seed-<s>.csv.XXXXXX", "seed-<s>.summary.csv.XXXXXX")
+// of this shard's runs: no other session writes them. Other shards' are
+// left alone, since they may be running on another machine.
+void verwaisteEntfernen(const Studienauftrag &a)
+{
+    const std::string laeufe = a.ordner + "/runs";
+    DIR *oben = opendir(laeufe.c_str());
+    if (!oben)
+        return;
+    while (const dirent *punkteintrag = readdir(oben)) {
+        const std::string punktname = punkteintrag->d_name;
+        long long punkt = 0;
+        if (punktname.compare(0, 6, "point-") != 0 || !(punkt = std::atoll(punktname.c_str() + 6)))
+            continue;
+        const std::string ordner = laeufe + "/" + punktname;
+        DIR *d = opendir(ordner.c_str());
+        if (!d)
+            continue;
+        while (const dirent *eintrag = readdir(d)) {
+            const std::string name = eintrag->d_name;
+            const std::size_t csv = name.find(".csv.");
+            if (name.compare(0, 5, "seed-") != 0 || csv == std::string::npos || name.size() != csv + 11)
+                continue;
+            const long long saat = std::atoll(name.c_str() + 5);
+            const long long k = ((saat - a.saat) % 2147483646 + 2147483646) % 2147483646;
+            const long long lauf = (punkt - 1) * a.replikate + k;
+            if (saat >= 1 && k < a.replikate && lauf % a.shards == a.shard - 1)
+                unlink((ordner + "/" + name).c_str());
+        }
+        closedir(d);
+    }
+    closedir(oben);
+}
+
 } // namespace
 
 const std::vector<Punktspalte> &punktspalten()
@@ -375,7 +411,8 @@ bool planSchreiben(const Studienauftrag &a, const std::function<bool(const std::
 
 Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *anhalten,
                              const std::function<void(const std::string &)> &hinweis,
-                             const std::function<void(long long, long long)> &fortschritt)
+                             const std::function<void(long long, long long)> &fortschritt,
+                             const std::function<void()> &bereit)
 {
     const auto beginn = std::chrono::steady_clock::now();
     const std::string begonnen = jetztUtc();
@@ -440,6 +477,11 @@ Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *an
         if (std::string f = dateiSchreiben(kopfpfad, kopf); !f.empty())
             return scheitern(1, f);
     }
+
+    if (bereit)
+        bereit();
+    // Temporary files of this shard's runs that a killed session left.
+    verwaisteEntfernen(a);
 
     // This shard's runs without their file.
     const long long r = a.replikate, alle = static_cast<long long>(a.punkte.anzahl()) * r;

@@ -116,10 +116,12 @@ struct Studienergebnis {
 // stop being taken once *anhalten is set; the runs in flight finish. When
 // every run of the plan is then done, the final files are written too.
 // hinweis gets notes (another program version); fortschritt(done, all) is
-// called a few times a second from the calling thread.
+// called a few times a second from the calling thread; bereit() once the
+// folder is found in order, before the first run.
 Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *anhalten = nullptr,
                              const std::function<void(const std::string &)> &hinweis = {},
-                             const std::function<void(long long, long long)> &fortschritt = {});
+                             const std::function<void(long long, long long)> &fortschritt = {},
+                             const std::function<void()> &bereit = {});
 
 // The path of a run's CSV and its summary beside it.
 std::string laufpfad(const std::string &ordner, long long punkt, std::int64_t saat);
