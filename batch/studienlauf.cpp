@@ -159,6 +159,11 @@ int studieAusfuehren(const Laufoptionen &o, const std::vector<std::string> &argu
     a.version = TOLLWUT_VERSION;
     a.arbeitsordner = arbeitsordner();
     a.argumente = argumente;
+    // A drawn seed belongs to the study: --resume must make the same plan.
+    if (!o.saat) {
+        a.argumente.push_back("--seed");
+        a.argumente.push_back(std::to_string(a.saat));
+    }
     if (std::string f = studiePruefen(a); !f.empty())
         return fehler(2, f);
     if (std::string f = auswertung::speicherPruefen(

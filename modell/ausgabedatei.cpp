@@ -188,8 +188,13 @@ std::string ordnerVorbereiten(const std::string &option, const std::string &pfad
         weg = pfad.substr(0, schnitt);
         if (weg.empty() || stat(weg.c_str(), &info) == 0)
             continue;
-        if (mkdir(weg.c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdir(weg.c_str(), 0777) != 0) {
+            if (errno != EEXIST)
+                return option + ": cannot create folder '" + weg + "': " + std::strerror(errno);
+        } else if (!aufPlatte(ordnerVon(weg), true)) {
+            // The new folder's entry too, or its files could vanish with it.
             return option + ": cannot create folder '" + weg + "': " + std::strerror(errno);
+        }
     }
     if (stat(pfad.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return option + ": '" + pfad + "' is not a folder";

@@ -7,11 +7,11 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building and running the window needs. qt6-base-dev brings the GL
 # headers, the Qt Test library, the offscreen and xcb platform plugins and,
 # through fontconfig, a font.
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgif-dev libbenchmark-dev)
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgif-dev libbenchmark-dev libssl-dev)
 
 # A real X server and the tools that drive and photograph a window; clang
 # with its libFuzzer runtime for the fuzz targets (scripts/fuzz).
-TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3 clang libclang-rt-14-dev)
+TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3 clang libclang-rt-14-dev strace)
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }

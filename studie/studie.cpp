@@ -151,7 +151,7 @@ std::string kopfUnterschied(const std::string &datei, const std::string &schlues
         return datei + ": a start file differs from the one the study was made with";
     if (schluessel == "format")
         return datei + ": another format of study (this program reads format " + std::to_string(studienformat) + ")";
-    return datei + ": \"" + schluessel + "\" differs from this study's";
+    return datei + ": \"" + schluessel + "\" differs from this study's (--resume goes on with the study there)";
 }
 
 std::string jetztUtc()
