@@ -102,19 +102,24 @@ void studienpunkt(benchmark::State &st)
     a.replikate = replikate;
     a.schritte = static_cast<std::uint64_t>(st.range(1));
     a.jobs = jobs;
-    double sekunden = 0;
+    const std::int64_t zuege = zuegeDerReplikate(auftrag(st.range(1), jobs));
+    double sekunden = 0, rechenzeit = 0;
     for (auto _ : st) {
         char muster[] = "/tmp/tollwut-bench-studie-XXXXXX";
         a.ordner = mkdtemp(muster);
         const auto start = messung::Uhr::now();
+        const double rechenstart = prozesssekunden();
         const Studienergebnis e = studieLaufen(a);
         const double t = messung::sekundenSeit(start);
+        rechenzeit += prozesssekunden() - rechenstart;
         if (!e.ausgewertet)
             st.SkipWithError(e.fehler.c_str());
         std::filesystem::remove_all(a.ordner);
         st.SetIterationTime(t);
         sekunden += t;
     }
+    // CPU time per draw, to set beside the ensemble's: what the files cost.
+    messung::zugzaehler(st, rechenzeit, zuege * static_cast<std::int64_t>(st.iterations()), 0);
     st.counters["replikate_je_s"] = static_cast<double>(st.iterations()) * replikate / sekunden;
 }
 

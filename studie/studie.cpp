@@ -199,7 +199,9 @@ Wirksam wirksam(const Studienauftrag &a, std::size_t punkt)
         parameterSetzen(probe, anfang.zustand.parameter);
     parameterAnwenden(probe, e, frisch);
     Wirksam w;
-    w.start = anfang.name;
+    w.start = !anfang.name.empty() || anfang.art != Anfang::Art::muster ? anfang.name
+              : anfang.linie                                          ? "line"
+                                                                      : "healthy";
     w.spalten = anfang.spalten(e);
     w.zeilen = anfang.zeilen(e);
     w.parameter = parameterVon(probe).wert;
