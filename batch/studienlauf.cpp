@@ -26,7 +26,8 @@
 
 using auswertung::fehler;
 
-namespace {
+namespace
+{
 
 std::string absolut(const std::string &pfad)
 {
@@ -75,7 +76,8 @@ Ergebnis<Studienpunkte> punkteLesen(const Laufoptionen &o)
         if (!ein || ein.bad())
             return E::misslungen("--design: cannot read '" + o.design + "'");
         const std::size_t schnitt = o.design.rfind('/');
-        return designLesen(text.str(), o.design, schnitt == std::string::npos ? "" : o.design.substr(0, schnitt));
+        return designLesen(text.str(), o.design,
+                           schnitt == std::string::npos ? "" : o.design.substr(0, schnitt));
     }
     std::vector<Variation> variationen;
     for (const std::string &v : o.variationen) {
@@ -120,8 +122,8 @@ Auswertung fortsetzungLesen(const Laufoptionen &o)
     }
     a.optionen.fortsetzen = o.fortsetzen;
     if (!ort.empty() && chdir(ort.c_str()) != 0)
-        auswertung::fehler(0, "the study's working folder '" + ort
-                                  + "' is gone; its relative file names are taken from here");
+        auswertung::fehler(0, "the study's working folder '" + ort +
+                                  "' is gone; its relative file names are taken from here");
     return a;
 }
 
@@ -134,8 +136,8 @@ int studieAusfuehren(const Laufoptionen &o, const std::vector<std::string> &argu
         return fehler(2, punkte.fehler);
     for (const std::string &s : punkte.wert.schluessel)
         if (const std::string option = auchGegeben(o, s); !option.empty())
-            return fehler(2, std::string(o.design.empty() ? "--vary " : "--design: ") + s + ": also given by "
-                                 + option);
+            return fehler(2, std::string(o.design.empty() ? "--vary " : "--design: ") + s +
+                                 ": also given by " + option);
 
     Studienauftrag a;
     a.anfang = anfang;
@@ -177,8 +179,8 @@ int studieAusfuehren(const Laufoptionen &o, const std::vector<std::string> &argu
             a, [](const std::string &t) { return std::fwrite(t.data(), 1, t.size(), stdout) == t.size(); });
         if (!gut || std::fflush(stdout) != 0)
             return auswertung::ausgabefehler(errno);
-        fehler(0, std::to_string(laeufe) + " runs of " + std::to_string(a.schritte) + " steps, "
-                      + std::to_string(static_cast<unsigned long long>(laeufe) * a.schritte) + " steps in all");
+        fehler(0, std::to_string(laeufe) + " runs of " + std::to_string(a.schritte) + " steps, " +
+                      std::to_string(static_cast<unsigned long long>(laeufe) * a.schritte) + " steps in all");
         return 0;
     }
 
@@ -195,13 +197,14 @@ int studieAusfuehren(const Laufoptionen &o, const std::vector<std::string> &argu
     if (e.angehalten)
         return 128 + signal.load();
     if (!e.ausgewertet) {
-        fehler(0, "shard " + std::to_string(a.shard) + "/" + std::to_string(a.shards)
-                      + " done; once every shard is, tollwut-stats --study " + a.ordner
-                      + " (and the shards' other folders) writes the final files");
+        fehler(0, "shard " + std::to_string(a.shard) + "/" + std::to_string(a.shards) +
+                      " done; once every shard is, tollwut-stats --study " + a.ordner +
+                      " (and the shards' other folders) writes the final files");
         return 0;
     }
     if (plot.gesetzt())
-        if (std::string f = auswertung::studienplotSchreiben(plot, e.auswertung, o.plotbreite, o.plothoehe); !f.empty())
+        if (std::string f = auswertung::studienplotSchreiben(plot, e.auswertung, o.plotbreite, o.plothoehe);
+            !f.empty())
             return fehler(1, f);
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "laufoptionen.h"
 #include "lauf.h"
+#include "laufoptionen.h"
 #include "studie.h"
 
 #include <atomic>

@@ -16,8 +16,8 @@ namespace
 using namespace diagramm;
 
 // Lines told apart by colour: a palette that stays distinct in print.
-const QColor farben[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),
-                         QColor(148, 103, 189), QColor(255, 127, 14), QColor(140, 86, 75),
+const QColor farben[] = {QColor(31, 119, 180),  QColor(214, 39, 40),   QColor(44, 160, 44),
+                         QColor(148, 103, 189), QColor(255, 127, 14),  QColor(140, 86, 75),
                          QColor(227, 119, 194), QColor(127, 127, 127), QColor(188, 189, 34),
                          QColor(23, 190, 207)};
 
@@ -44,8 +44,8 @@ Studienflaechen studienzeichnen(QPainter &maler, QSize groesse, const Studienbil
     }
     const auto xwert = [&](const Studienpunkt &p) {
         return zahlen ? p.werte.front().toDouble()
-                      : double(std::find(kategorien.begin(), kategorien.end(), p.werte.front()) - kategorien.begin()
-                               + 1);
+                      : double(std::find(kategorien.begin(), kategorien.end(), p.werte.front()) -
+                               kategorien.begin() + 1);
     };
 
     // One line per combination of the other keys, in the order they come.
@@ -125,7 +125,8 @@ bool studienschreiben(const QString &pfad, Bildformat format, QSize groesse, con
                       const QString &titel, QString *fehler)
 {
     return bildschreiben(
-        pfad, format, groesse, [&](QPainter &maler, QSize g) { studienzeichnen(maler, g, bild, titel); }, fehler);
+        pfad, format, groesse, [&](QPainter &maler, QSize g) { studienzeichnen(maler, g, bild, titel); },
+        fehler);
 }
 
 } // namespace bilder

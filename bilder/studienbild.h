@@ -30,7 +30,8 @@ struct Studienflaechen {
 
 // A first parameter with values that are not all numbers (start files)
 // is placed at 1, 2, ... in the order of their first appearance.
-Studienflaechen studienzeichnen(QPainter &maler, QSize groesse, const Studienbild &bild, const QString &titel);
+Studienflaechen studienzeichnen(QPainter &maler, QSize groesse, const Studienbild &bild,
+                                const QString &titel);
 
 bool studienschreiben(const QString &pfad, Bildformat format, QSize groesse, const Studienbild &bild,
                       const QString &titel, QString *fehler = nullptr);

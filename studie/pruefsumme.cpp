@@ -9,7 +9,10 @@ Pruefsumme::Pruefsumme() : kontext(EVP_MD_CTX_new())
     EVP_DigestInit_ex(static_cast<EVP_MD_CTX *>(kontext), EVP_sha256(), nullptr);
 }
 
-Pruefsumme::~Pruefsumme() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(kontext)); }
+Pruefsumme::~Pruefsumme()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX *>(kontext));
+}
 
 void Pruefsumme::hinzufuegen(std::string_view daten)
 {

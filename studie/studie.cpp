@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -19,13 +19,15 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr int studienformat = 1;
 
 bool vorhanden(const std::string &pfad)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return stat(pfad.c_str(), &info) == 0;
 }
 
@@ -121,8 +123,8 @@ std::string kopfwert(const std::string &text, const std::string &schluessel)
 // study's shards and sessions.
 bool nurBericht(const std::string &schluessel)
 {
-    return schluessel == "program" || schluessel == "version" || schluessel == "arguments"
-           || schluessel == "directory";
+    return schluessel == "program" || schluessel == "version" || schluessel == "arguments" ||
+           schluessel == "directory";
 }
 
 // Empty when both define the same study; else the first key that differs.
@@ -136,7 +138,8 @@ std::string kopfVergleichen(const std::string &a, const std::string &b)
         if (!nurBericht(zeilenschluessel(z)))
             y.push_back(z);
     for (std::size_t k = 0; k < std::max(x.size(), y.size()); ++k) {
-        const std::string &zx = k < x.size() ? x[k] : std::string(), &zy = k < y.size() ? y[k] : std::string();
+        const std::string &zx = k < x.size() ? x[k] : std::string(),
+                          &zy = k < y.size() ? y[k] : std::string();
         if (zx != zy)
             return zeilenschluessel(zx.empty() ? zy : zx);
     }
@@ -150,8 +153,10 @@ std::string kopfUnterschied(const std::string &datei, const std::string &schlues
     if (schluessel == "start_sha256")
         return datei + ": a start file differs from the one the study was made with";
     if (schluessel == "format")
-        return datei + ": another format of study (this program reads format " + std::to_string(studienformat) + ")";
-    return datei + ": \"" + schluessel + "\" differs from this study's (--resume goes on with the study there)";
+        return datei + ": another format of study (this program reads format " +
+               std::to_string(studienformat) + ")";
+    return datei + ": \"" + schluessel +
+           "\" differs from this study's (--resume goes on with the study there)";
 }
 
 std::string jetztUtc()
@@ -200,8 +205,8 @@ Wirksam wirksam(const Studienauftrag &a, std::size_t punkt)
     parameterAnwenden(probe, e, frisch);
     Wirksam w;
     w.start = !anfang.name.empty() || anfang.art != Anfang::Art::muster ? anfang.name
-              : anfang.linie                                          ? "line"
-                                                                      : "healthy";
+              : anfang.linie                                            ? "line"
+                                                                        : "healthy";
     w.spalten = anfang.spalten(e);
     w.zeilen = anfang.zeilen(e);
     w.parameter = parameterVon(probe).wert;
@@ -237,14 +242,17 @@ std::string kopfText(const Studienauftrag &a, const std::string &plansumme, cons
                      const std::string &startsummen)
 {
     const long long laeufe = static_cast<long long>(a.punkte.anzahl()) * a.replikate;
-    return "{\n  \"format\": " + std::to_string(studienformat) + ",\n  \"program\": " + jsonText(a.programm)
-           + ",\n  \"version\": " + jsonText(a.version) + ",\n  \"arguments\": " + jsonListe(a.argumente)
-           + ",\n  \"directory\": " + jsonText(a.arbeitsordner) + ",\n  \"seed\": " + std::to_string(a.saat)
-           + ",\n  \"replicates\": " + std::to_string(a.replikate) + ",\n  \"steps\": " + std::to_string(a.schritte)
-           + ",\n  \"stop_at_extinction\": " + (a.stopBeiAussterben ? "true" : "false")
-           + ",\n  \"points\": " + std::to_string(a.punkte.anzahl()) + ",\n  \"runs\": " + std::to_string(laeufe)
-           + ",\n  \"varied\": " + jsonListe(a.punkte.schluessel) + ",\n  \"plan_sha256\": " + jsonText(plansumme)
-           + ",\n  \"design_sha256\": " + jsonText(designsumme) + ",\n  \"start_sha256\": " + startsummen + "\n}\n";
+    return "{\n  \"format\": " + std::to_string(studienformat) + ",\n  \"program\": " + jsonText(a.programm) +
+           ",\n  \"version\": " + jsonText(a.version) + ",\n  \"arguments\": " + jsonListe(a.argumente) +
+           ",\n  \"directory\": " + jsonText(a.arbeitsordner) + ",\n  \"seed\": " + std::to_string(a.saat) +
+           ",\n  \"replicates\": " + std::to_string(a.replikate) +
+           ",\n  \"steps\": " + std::to_string(a.schritte) +
+           ",\n  \"stop_at_extinction\": " + (a.stopBeiAussterben ? "true" : "false") +
+           ",\n  \"points\": " + std::to_string(a.punkte.anzahl()) +
+           ",\n  \"runs\": " + std::to_string(laeufe) + ",\n  \"varied\": " + jsonListe(a.punkte.schluessel) +
+           ",\n  \"plan_sha256\": " + jsonText(plansumme) +
+           ",\n  \"design_sha256\": " + jsonText(designsumme) + ",\n  \"start_sha256\": " + startsummen +
+           "\n}\n";
 }
 
 // The median of the steps at which runs died out; runs that did not count
@@ -355,8 +363,8 @@ std::string studiePruefen(const Studienauftrag &a)
         return "--study: nothing varied (use --vary or --design)";
     const long double laeufe = static_cast<long double>(a.punkte.anzahl()) * a.replikate;
     if (laeufe > hoechstlaeufe)
-        return "--study: " + std::to_string(static_cast<unsigned long long>(laeufe)) + " runs, more than "
-               + std::to_string(hoechstlaeufe);
+        return "--study: " + std::to_string(static_cast<unsigned long long>(laeufe)) + " runs, more than " +
+               std::to_string(hoechstlaeufe);
     if (a.anfaenge.size() != a.punkte.anfangspfade.size())
         return "--vary initial: the start files were not read";
     if (a.shard < 1 || a.shard > a.shards)
@@ -365,22 +373,26 @@ std::string studiePruefen(const Studienauftrag &a)
         return name.find_first_of(",\"\r\n") == std::string::npos;
     };
     if (!schreibbar(a.anfang->name))
-        return "'" + a.anfang->name + "': a study's start file may not have a comma, quote or line end in its name";
+        return "'" + a.anfang->name +
+               "': a study's start file may not have a comma, quote or line end in its name";
     for (std::size_t p = 0; p < a.punkte.anzahl(); ++p) {
         const Anfang &anfang = anfangVon(a, p);
         if (!schreibbar(anfang.name))
-            return "'" + anfang.name + "': a study's start file may not have a comma, quote or line end in its name";
+            return "'" + anfang.name +
+                   "': a study's start file may not have a comma, quote or line end in its name";
         const Parametereingabe e = a.punkte.eingabe(p, a.parameter);
-        if (anfang.art != Anfang::Art::muster
-            && (anfang.spalten(e) != e.spalten.value_or(anfang.spalten(e))
-                || anfang.zeilen(e) != e.zeilen.value_or(anfang.zeilen(e))))
-            return "point " + std::to_string(p + 1) + ": " + std::to_string(e.spalten.value_or(anfang.spalten(e)))
-                   + " x " + std::to_string(e.zeilen.value_or(anfang.zeilen(e))) + " does not agree with the "
-                   + std::to_string(anfang.spalten(e)) + " x " + std::to_string(anfang.zeilen(e)) + " grid of '"
-                   + anfang.name + "'";
+        if (anfang.art != Anfang::Art::muster &&
+            (anfang.spalten(e) != e.spalten.value_or(anfang.spalten(e)) ||
+             anfang.zeilen(e) != e.zeilen.value_or(anfang.zeilen(e))))
+            return "point " + std::to_string(p + 1) + ": " +
+                   std::to_string(e.spalten.value_or(anfang.spalten(e))) + " x " +
+                   std::to_string(e.zeilen.value_or(anfang.zeilen(e))) + " does not agree with the " +
+                   std::to_string(anfang.spalten(e)) + " x " + std::to_string(anfang.zeilen(e)) +
+                   " grid of '" + anfang.name + "'";
         if (anfang.art == Anfang::Art::zustand && anfang.zustand.schrittzahl + a.schritte > 4294967295ULL)
-            return "--steps: the state '" + anfang.name + "' is at step " + std::to_string(anfang.zustand.schrittzahl)
-                   + "; " + std::to_string(a.schritte) + " further steps pass the step counter's 4294967295";
+            return "--steps: the state '" + anfang.name + "' is at step " +
+                   std::to_string(anfang.zustand.schrittzahl) + "; " + std::to_string(a.schritte) +
+                   " further steps pass the step counter's 4294967295";
     }
     return {};
 }
@@ -451,9 +463,10 @@ Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *an
         if (std::string s = kopfVergleichen(alt, kopf); !s.empty())
             return scheitern(2, kopfUnterschied(kopfpfad, s));
         if (kopfwert(alt, "version") != jsonText(a.version) && hinweis)
-            hinweis(kopfpfad + ": made by version " + kopfwert(alt, "version") + ", this is " + jsonText(a.version)
-                    + "; going on");
-        for (const auto &[pfad, summe] : {std::pair{planpfad, plansumme}, std::pair{designpfad, sha256(design)}}) {
+            hinweis(kopfpfad + ": made by version " + kopfwert(alt, "version") + ", this is " +
+                    jsonText(a.version) + "; going on");
+        for (const auto &[pfad, summe] :
+             {std::pair{planpfad, plansumme}, std::pair{designpfad, sha256(design)}}) {
             std::string hex;
             if (!dateiSha256(pfad, hex) || hex != summe)
                 return scheitern(2, pfad + ": missing or changed (its SHA-256 is not the one in study.json)");
@@ -469,8 +482,8 @@ Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *an
             return scheitern(1, f);
         std::FILE *aus = std::fopen(arbeitspfad.c_str(), "wb");
         const bool gut = aus && planSchreiben(a, [aus](const std::string &t) {
-            return std::fwrite(t.data(), 1, t.size(), aus) == t.size();
-        });
+                             return std::fwrite(t.data(), 1, t.size(), aus) == t.size();
+                         });
         if (std::string f = d.abschliessen(arbeitspfad, (aus && std::fclose(aus) == 0) && gut); !f.empty())
             return scheitern(1, f);
         // study.json last: a folder with it holds the whole definition.
@@ -497,8 +510,8 @@ Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *an
     std::mutex sperre;
     std::string fehler;
     const auto arbeiten = [&]() {
-        for (long long i; !abbruch && !(anhalten && anhalten->load())
-                          && (i = naechster++) < static_cast<long long>(offen.size());) {
+        for (long long i; !abbruch && !(anhalten && anhalten->load()) &&
+                          (i = naechster++) < static_cast<long long>(offen.size());) {
             const long long lauf = offen[static_cast<std::size_t>(i)], punkt = lauf / r + 1, k = lauf % r;
             Laufbeschreibung b = punktbeschreibung(a, static_cast<std::size_t>(punkt - 1));
             b.saat = replikatsaat(a.saat, k);
@@ -509,9 +522,10 @@ Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *an
             if (f.empty()) {
                 std::string zeile;
                 const std::string summenpfad = zusammenfassungspfad(a.ordner, punkt, b.saat);
-                f = laufRechnen(Laufauftrag{b, a.schritte, a.stopBeiAussterben, &csv, nullptr, 0, &abbruch}, zeile,
-                                [&summenpfad](const std::string &z) {
-                                    return dateiSchreiben(summenpfad, statistik::Laufzusammenfassung::kopf() + z);
+                f = laufRechnen(Laufauftrag{b, a.schritte, a.stopBeiAussterben, &csv, nullptr, 0, &abbruch},
+                                zeile, [&summenpfad](const std::string &z) {
+                                    return dateiSchreiben(summenpfad,
+                                                          statistik::Laufzusammenfassung::kopf() + z);
                                 });
             }
             if (!f.empty() && !abbruch) {
@@ -526,8 +540,8 @@ Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *an
     std::vector<std::thread> faeden;
     for (int j = 0; j < std::min<long long>(std::max(a.jobs, 1), static_cast<long long>(offen.size())); ++j)
         faeden.emplace_back(arbeiten);
-    while (fortschritt && !faeden.empty() && fertig < static_cast<long long>(offen.size()) && !abbruch
-           && !(anhalten && anhalten->load())) {
+    while (fortschritt && !faeden.empty() && fertig < static_cast<long long>(offen.size()) && !abbruch &&
+           !(anhalten && anhalten->load())) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         fortschritt(fertig, static_cast<long long>(offen.size()));
     }
@@ -552,7 +566,8 @@ Studienergebnis studieLaufen(const Studienauftrag &a, const std::atomic<int> *an
     return ergebnis;
 }
 
-namespace {
+namespace
+{
 
 // An output of the final files, written piece by piece.
 struct Endausgabe {
@@ -593,7 +608,7 @@ struct Endausgabe {
 } // namespace
 
 Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::string begonnen,
-                           std::chrono::steady_clock::time_point beginn)
+                                  std::chrono::steady_clock::time_point beginn)
 {
     if (begonnen.empty())
         begonnen = jetztUtc();
@@ -617,7 +632,8 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
         if (kopf.empty())
             kopf = text;
         else if (std::string s = kopfVergleichen(kopf, text); !s.empty())
-            return scheitern(2, kopfUnterschied(pfad, s) + " (not a shard of the study in " + ordner[0] + ")");
+            return scheitern(2,
+                             kopfUnterschied(pfad, s) + " (not a shard of the study in " + ordner[0] + ")");
         for (const char *datei : {"plan", "design"}) {
             std::string hex;
             const std::string p = o + "/" + datei + ".csv";
@@ -669,8 +685,8 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
         if (weiter && !plan.istZeile())
             continue;
         if (weiter && plan.zeile().replikat != static_cast<long long>(punktlaeufe.size()))
-            return abbrechen(2, ordner[0] + "/plan.csv: run " + std::to_string(plan.zeile().lauf) + ": not "
-                                    + std::to_string(r) + " replicates a point as in study.json");
+            return abbrechen(2, ordner[0] + "/plan.csv: run " + std::to_string(plan.zeile().lauf) + ": not " +
+                                    std::to_string(r) + " replicates a point as in study.json");
         if (weiter)
             punktlaeufe.push_back(plan.zeile());
         if (weiter && static_cast<long long>(punktlaeufe.size()) < r)
@@ -679,15 +695,17 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
             if (!plan.ende())
                 return abbrechen(2, plan.fehler());
             if (plan.replikate() != r)
-                return abbrechen(2, ordner[0] + "/plan.csv: " + std::to_string(plan.replikate())
-                                        + " replicates a point, not " + std::to_string(r) + " as in study.json");
+                return abbrechen(2, ordner[0] + "/plan.csv: " + std::to_string(plan.replikate()) +
+                                        " replicates a point, not " + std::to_string(r) +
+                                        " as in study.json");
             break;
         }
 
         // One point: its runs from whichever folder holds each.
         const long long punkt = punktlaeufe.front().punkt;
         if (punkt > static_cast<long long>(punkte.wert.anzahl()))
-            return abbrechen(2, ordner[0] + "/plan.csv: point " + std::to_string(punkt) + " is not in design.csv");
+            return abbrechen(2, ordner[0] + "/plan.csv: point " + std::to_string(punkt) +
+                                    " is not in design.csv");
         std::unique_ptr<statistik::Ensemble> ensemble;
         std::vector<statistik::Laufzusammenfassung> summen;
         std::string werte;
@@ -698,16 +716,16 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
             for (const std::string &o : ordner)
                 if (vorhanden(laufpfad(o, punkt, z.saat))) {
                     if (!gefunden.empty())
-                        return abbrechen(2, "run " + std::to_string(z.lauf) + " (point " + std::to_string(punkt)
-                                                + ", seed " + std::to_string(z.saat) + ") is in both " + gefunden
-                                                + " and " + o);
+                        return abbrechen(2, "run " + std::to_string(z.lauf) + " (point " +
+                                                std::to_string(punkt) + ", seed " + std::to_string(z.saat) +
+                                                ") is in both " + gefunden + " and " + o);
                     gefunden = o;
                 }
             if (gefunden.empty())
-                return abbrechen(2, "run " + std::to_string(z.lauf) + " (point " + std::to_string(punkt) + ", seed "
-                                        + std::to_string(z.saat) + ") is missing: no "
-                                        + laufpfad(ordner[0], punkt, z.saat)
-                                        + (ordner.size() > 1 ? " nor in the other folders" : ""));
+                return abbrechen(2, "run " + std::to_string(z.lauf) + " (point " + std::to_string(punkt) +
+                                        ", seed " + std::to_string(z.saat) + ") is missing: no " +
+                                        laufpfad(ordner[0], punkt, z.saat) +
+                                        (ordner.size() > 1 ? " nor in the other folders" : ""));
             const std::string pfad = laufpfad(gefunden, punkt, z.saat);
             std::ifstream ein(pfad, std::ios::binary);
             const statistik::Leseergebnis l = statistik::laufLesen(ein, pfad);
@@ -715,16 +733,18 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
                 return abbrechen(2, l.fehler);
             const std::size_t laenge = static_cast<std::size_t>(schritte) + 1;
             const bool ausgestorben = l.lauf.zaehlungen.back().infiziert == 0;
-            if (l.lauf.zaehlungen.size() > laenge
-                || (l.lauf.zaehlungen.size() < laenge && !(stopp && ausgestorben)))
-                return abbrechen(2, pfad + ": " + std::to_string(l.lauf.zaehlungen.size()) + " rows, expected "
-                                        + std::to_string(laenge));
+            if (l.lauf.zaehlungen.size() > laenge ||
+                (l.lauf.zaehlungen.size() < laenge && !(stopp && ausgestorben)))
+                return abbrechen(2, pfad + ": " + std::to_string(l.lauf.zaehlungen.size()) +
+                                        " rows, expected " + std::to_string(laenge));
             if (!ensemble) {
                 ensemble = std::make_unique<statistik::Ensemble>(static_cast<std::size_t>(r), laenge,
                                                                  l.lauf.ersterschritt, l.lauf.gebiete);
                 ensemble->zielSetzen(laenge);
-            } else if (l.lauf.ersterschritt != ensemble->ersterschritt() || l.lauf.gebiete != ensemble->gebiete()) {
-                return abbrechen(2, pfad + ": line 2: another first step or grid than the point's other runs");
+            } else if (l.lauf.ersterschritt != ensemble->ersterschritt() ||
+                       l.lauf.gebiete != ensemble->gebiete()) {
+                return abbrechen(2,
+                                 pfad + ": line 2: another first step or grid than the point's other runs");
             }
             ensemble->eintragen(static_cast<std::size_t>(z.replikat), l.lauf);
             summen.push_back(statistik::zusammenfassen(std::to_string(z.saat), l.lauf));
@@ -734,8 +754,8 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
             const std::string summenpfad = zusammenfassungspfad(gefunden, punkt, z.saat);
             textLesen(summenpfad, summe);
             const std::size_t umbruch = summe.find('\n');
-            if (umbruch == std::string::npos || summe.back() != '\n'
-                || summe.find('\n', umbruch + 1) != summe.size() - 1)
+            if (umbruch == std::string::npos || summe.back() != '\n' ||
+                summe.find('\n', umbruch + 1) != summe.size() - 1)
                 return abbrechen(2, summenpfad + ": missing or not a header and one row");
             const std::string kopfzeile = summe.substr(0, umbruch + 1);
             if (summenkopf.empty()) {
@@ -744,25 +764,25 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
             } else if (kopfzeile != summenkopf) {
                 return abbrechen(2, summenpfad + ": line 1: another header than the other runs'");
             }
-            summendatei.schreiben(std::to_string(z.lauf) + ',' + std::to_string(punkt) + ','
-                                  + std::to_string(z.replikat) + ',' + werte + summe.substr(umbruch + 1));
+            summendatei.schreiben(std::to_string(z.lauf) + ',' + std::to_string(punkt) + ',' +
+                                  std::to_string(z.replikat) + ',' + werte + summe.substr(umbruch + 1));
         }
         for (std::size_t i = 0; i < ensemble->laenge(); ++i)
-            statistikdatei.schreiben(std::to_string(punkt) + ',' + werte
-                                     + statistik::ensemblezeile(ensemble->statistik(i)));
+            statistikdatei.schreiben(std::to_string(punkt) + ',' + werte +
+                                     statistik::ensemblezeile(ensemble->statistik(i)));
         const Punktdaten daten{*ensemble, summen};
         std::string punktzeile = std::to_string(punkt) + ',' + werte + std::to_string(r);
         for (const Punktspalte &s : punktspalten())
             punktzeile += ',' + s.wert(daten);
         punktdatei.schreiben(punktzeile + '\n');
-        ergebnis.punkte.push_back({punkte.wert.werte[static_cast<std::size_t>(punkt - 1)], persistenzVon(daten),
-                                   spitzenmittelVon(daten)});
+        ergebnis.punkte.push_back({punkte.wert.werte[static_cast<std::size_t>(punkt - 1)],
+                                   persistenzVon(daten), spitzenmittelVon(daten)});
         ergebnis.laeufe += r;
         punktlaeufe.clear();
     }
     if (ergebnis.punkte.size() != punkte.wert.anzahl())
-        return abbrechen(2, ordner[0] + "/plan.csv: " + std::to_string(ergebnis.punkte.size())
-                                + " points, but design.csv has " + std::to_string(punkte.wert.anzahl()));
+        return abbrechen(2, ordner[0] + "/plan.csv: " + std::to_string(ergebnis.punkte.size()) +
+                                " points, but design.csv has " + std::to_string(punkte.wert.anzahl()));
 
     for (Endausgabe *e : ausgaben)
         if (std::string f = e->schliessen(true); !f.empty())

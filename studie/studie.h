@@ -36,7 +36,7 @@
 // programs and the Python module fill it alike.
 struct Studienauftrag {
     std::shared_ptr<const Anfang> anfang = std::make_shared<Anfang>(); // where points without "initial" start
-    Parametereingabe parameter; // the values every point shares
+    Parametereingabe parameter;                                        // the values every point shares
     Studienpunkte punkte;
     // The start files of punkte.anfangspfade, read by the caller.
     std::vector<std::shared_ptr<const Anfang>> anfaenge;
@@ -64,7 +64,6 @@ std::string studiePruefen(const Studienauftrag &a);
 
 // The plan, header first, handed on in pieces; false when aus fails.
 bool planSchreiben(const Studienauftrag &a, const std::function<bool(const std::string &)> &aus);
-
 
 // What a point's row in points.csv is computed from.
 struct Punktdaten {
@@ -100,15 +99,16 @@ struct Studienauswertung {
 // points.csv and record.json into ordner[0] (started and seconds: the
 // session's, from begonnen and beginn; now when not given). Reads one
 // point's runs at a time.
-Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::string begonnen = {},
-                           std::chrono::steady_clock::time_point beginn = std::chrono::steady_clock::now());
+Studienauswertung
+studieAuswerten(const std::vector<std::string> &ordner, std::string begonnen = {},
+                std::chrono::steady_clock::time_point beginn = std::chrono::steady_clock::now());
 
 struct Studienergebnis {
     int status = 0; // 0 done, 1 an output failed, 2 bad input or folder
     std::string fehler;
-    long long gelaufen = 0;   // runs made now
-    bool angehalten = false;  // stopped by anhalten after the runs in flight
-    bool ausgewertet = false; // every run done and the final files written
+    long long gelaufen = 0;       // runs made now
+    bool angehalten = false;      // stopped by anhalten after the runs in flight
+    bool ausgewertet = false;     // every run done and the final files written
     Studienauswertung auswertung; // then: the points' results
 };
 

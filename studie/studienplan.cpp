@@ -1,11 +1,13 @@
 #include "studienplan.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <set>
 
-namespace {
+namespace
+{
 
 // The range of a varied key; nullptr for "initial" and unknown keys.
 const Bereich *bereichVon(const std::string &schluessel)
@@ -17,6 +19,25 @@ const Bereich *bereichVon(const std::string &schluessel)
     if (const Parameterfeld *f = parameterfeld(schluessel))
         return &f->parameter->bereich;
     return nullptr;
+}
+
+// Text from the input in a message: quoted, short, control bytes and
+// non-ASCII as escapes, so that a message stays one readable line.
+std::string zitat(std::string_view text)
+{
+    constexpr std::size_t hoechstens = 40;
+    std::string z = "'";
+    for (std::size_t i = 0; i < text.size() && i < hoechstens; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7f) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            z += escape;
+        } else {
+            z += static_cast<char>(c);
+        }
+    }
+    return z + (text.size() > hoechstens ? "...'" : "'");
 }
 
 // A whole decimal number, an optional sign and digits only.
@@ -35,7 +56,8 @@ bool ganzzahl(std::string_view text, long long &wert)
 
 std::string ausserhalb(long long v, const Bereich &b)
 {
-    return std::to_string(v) + " is outside " + std::to_string(b.kleinster) + " to " + std::to_string(b.groesster);
+    return std::to_string(v) + " is outside " + std::to_string(b.kleinster) + " to " +
+           std::to_string(b.groesster);
 }
 
 std::vector<std::string_view> felder(std::string_view zeile, char trenner = ',')
@@ -56,9 +78,9 @@ std::string schluesselPruefen(const std::string &s)
     if (s.empty())
         return "no parameter named";
     if (s == "seed" || s == "steps" || s == "replicates")
-        return "'" + s + "' is not a model parameter (it is an option of the whole study)";
+        return zitat(s) + " is not a model parameter (it is an option of the whole study)";
     if (!variierbar(s))
-        return "unknown parameter '" + s + "'";
+        return "unknown parameter " + zitat(s);
     return {};
 }
 
@@ -75,7 +97,7 @@ std::string wertPruefen(const std::string &s, std::string_view text, std::string
     }
     long long v = 0;
     if (!ganzzahl(text, v))
-        return "'" + std::string(text) + "' is not a whole number";
+        return zitat(text) + " is not a whole number";
     if (!bereichVon(s)->enthaelt(v))
         return s + " " + ausserhalb(v, *bereichVon(s));
     wert = std::to_string(v);
@@ -89,8 +111,9 @@ std::string extentPruefen(const std::vector<std::string> &schluessel)
         anfang = anfang || s == anfangsschluessel;
         ausdehnung = ausdehnung || s == parameter::spalten.schluessel || s == parameter::zeilen.schluessel;
     }
-    return anfang && ausdehnung ? "columns and rows cannot be varied with initial (the start files give the extent)"
-                                : std::string();
+    return anfang && ausdehnung
+               ? "columns and rows cannot be varied with initial (the start files give the extent)"
+               : std::string();
 }
 
 } // namespace
@@ -130,12 +153,13 @@ Ergebnis<Variation> variationLesen(const std::string &argument)
         long long von = 0, bis = 0, schritt = 0;
         for (int i = 0; i < 3; ++i)
             if (!ganzzahl(bereich[static_cast<std::size_t>(i)], i == 0 ? von : i == 1 ? bis : schritt))
-                return E::misslungen(o + "'" + std::string(werte) + "' is not a range FIRST:LAST:STEP of whole numbers");
+                return E::misslungen(o + "'" + std::string(werte) +
+                                     "' is not a range FIRST:LAST:STEP of whole numbers");
         if (schritt == 0)
             return E::misslungen(o + "the range " + std::string(werte) + " has step 0");
         if (bis != von && (bis > von) != (schritt > 0))
-            return E::misslungen(o + "the range " + std::string(werte) + " never reaches " + std::to_string(bis)
-                                 + " (the step has the wrong sign)");
+            return E::misslungen(o + "the range " + std::string(werte) + " never reaches " +
+                                 std::to_string(bis) + " (the step has the wrong sign)");
         const Bereich &b = *bereichVon(v.schluessel);
         for (const long long x : {von, bis})
             if (!b.enthaelt(x))
@@ -225,7 +249,8 @@ Ergebnis<Studienpunkte> designLesen(std::string_view text, const std::string &na
         if (!zeile.empty() && zeile.back() == '\r')
             zeile.remove_suffix(1);
         if (zeile.empty())
-            return fehler(nummer == 1 ? "empty header, expected parameter names" : "empty line, expected a point");
+            return fehler(nummer == 1 ? "empty header, expected parameter names"
+                                      : "empty line, expected a point");
         const std::vector<std::string_view> f = felder(zeile);
         if (nummer == 1) {
             for (const std::string_view s : f) {
@@ -244,8 +269,8 @@ Ergebnis<Studienpunkte> designLesen(std::string_view text, const std::string &na
             continue;
         }
         if (f.size() != p.schluessel.size())
-            return fehler(std::to_string(f.size()) + " fields, expected " + std::to_string(p.schluessel.size())
-                          + " as in the header");
+            return fehler(std::to_string(f.size()) + " fields, expected " +
+                          std::to_string(p.schluessel.size()) + " as in the header");
         if (static_cast<long long>(p.werte.size()) >= hoechstlaeufe)
             return fehler("more than " + std::to_string(hoechstlaeufe) + " points");
         std::vector<std::string> punkt(f.size());
@@ -304,9 +329,9 @@ std::string plankopf()
 
 std::string planzeileText(const Planzeile &z)
 {
-    std::string zeile = std::to_string(z.lauf) + ',' + std::to_string(z.punkt) + ',' + std::to_string(z.replikat)
-                        + ',' + std::to_string(z.saat) + ',' + z.start + ',' + std::to_string(z.spalten) + ','
-                        + std::to_string(z.zeilen);
+    std::string zeile = std::to_string(z.lauf) + ',' + std::to_string(z.punkt) + ',' +
+                        std::to_string(z.replikat) + ',' + std::to_string(z.saat) + ',' + z.start + ',' +
+                        std::to_string(z.spalten) + ',' + std::to_string(z.zeilen);
     for (const Parameterfeld &f : parameterfelder())
         zeile += ',' + std::to_string(f.lesen(z.parameter));
     return zeile + '\n';
@@ -343,14 +368,15 @@ bool Planleser::lesen(std::string_view zeile)
         r = lauf - 1;
     const long long punkt = r ? (lauf - 1) / r + 1 : 1, replikat = r ? (lauf - 1) % r : lauf - 1;
     if (zahl[1] != punkt || zahl[2] != replikat)
-        return falsch("point " + std::to_string(zahl[1]) + " replicate " + std::to_string(zahl[2]) + ", expected point "
-                      + std::to_string(punkt) + " replicate " + std::to_string(replikat));
+        return falsch("point " + std::to_string(zahl[1]) + " replicate " + std::to_string(zahl[2]) +
+                      ", expected point " + std::to_string(punkt) + " replicate " + std::to_string(replikat));
     if (!bereiche::saatzahl.enthaelt(zahl[3]))
         return falsch("seed " + ausserhalb(zahl[3], bereiche::saatzahl));
     if (f[4].empty())
         return falsch("no start");
     if (!parameter::spalten.bereich.enthaelt(zahl[5]) || !parameter::zeilen.bereich.enthaelt(zahl[6]))
-        return falsch("the extent " + std::to_string(zahl[5]) + " x " + std::to_string(zahl[6]) + " is out of range");
+        return falsch("the extent " + std::to_string(zahl[5]) + " x " + std::to_string(zahl[6]) +
+                      " is out of range");
     Planzeile z;
     z.lauf = lauf;
     z.punkt = punkt;
@@ -362,7 +388,8 @@ bool Planleser::lesen(std::string_view zeile)
     for (std::size_t k = 0; k < anzahlParameterfelder; ++k) {
         const Parameterfeld &pf = parameterfelder()[k];
         if (!pf.parameter->bereich.enthaelt(zahl[7 + k]))
-            return falsch(std::string(pf.parameter->schluessel) + " " + ausserhalb(zahl[7 + k], pf.parameter->bereich));
+            return falsch(std::string(pf.parameter->schluessel) + " " +
+                          ausserhalb(zahl[7 + k], pf.parameter->bereich));
         pf.setzen(z.parameter, static_cast<int>(zahl[7 + k]));
     }
     aktuell = std::move(z);
@@ -380,7 +407,8 @@ bool Planleser::ende()
     const long long laeufe = zeilen - 1;
     if (r && laeufe % r != 0) {
         ++zeilen;
-        return falsch("the last point has " + std::to_string(laeufe % r) + " of " + std::to_string(r) + " replicates");
+        return falsch("the last point has " + std::to_string(laeufe % r) + " of " + std::to_string(r) +
+                      " replicates");
     }
     if (!r)
         r = laeufe;

@@ -48,7 +48,8 @@ Ergebnis<Studienpunkte> kreuzprodukt(const std::vector<Variation> &variationen);
 // and within their key's range; "initial" names a file relative to the
 // design's folder `ordner`. Refused, with file and line: a wrong header, a
 // missing or extra field, a bad value, a row equal to an earlier one.
-Ergebnis<Studienpunkte> designLesen(std::string_view text, const std::string &name, const std::string &ordner);
+Ergebnis<Studienpunkte> designLesen(std::string_view text, const std::string &name,
+                                    const std::string &ordner);
 // The points as a design (the study folder's design.csv): it reads back as
 // the same points.
 std::string designText(const Studienpunkte &p);

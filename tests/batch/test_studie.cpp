@@ -13,7 +13,8 @@
 
 #include <csignal>
 
-namespace {
+namespace
+{
 
 Prozessergebnis batch(const QStringList &a, const QString &ordner = {})
 {
@@ -72,8 +73,9 @@ class TestStudie : public QObject
     Q_OBJECT
 
     QTemporaryDir ablage;
-    const QStringList abgebrochen{"--columns", "150", "--rows", "60", "--steps", "150", "--vary", "p=300,400",
-                                  "--vary", "mig=4,8", "--replicates", "2", "--seed", "7", "--jobs", "1"};
+    const QStringList abgebrochen{"--columns", "150",       "--rows", "60",      "--steps",      "150",
+                                  "--vary",    "p=300,400", "--vary", "mig=4,8", "--replicates", "2",
+                                  "--seed",    "7",         "--jobs", "1"};
     QMap<QString, QByteArray> ganz; // the study above, never interrupted
 
 private slots:
@@ -118,20 +120,22 @@ private slots:
         QFETCH(QStringList, zusatz);
         QTemporaryDir tmp;
         const QString s = tmp.filePath("s");
-        const Prozessergebnis e = batch(klein + zusatz
-                                        + QStringList{"--vary", "p=200:300:100", "--vary", "mig=4,8", "--replicates",
-                                                      "3", "--seed", "2147483645", "--study", s, "--jobs", "2"});
+        const Prozessergebnis e =
+            batch(klein + zusatz +
+                  QStringList{"--vary", "p=200:300:100", "--vary", "mig=4,8", "--replicates", "3", "--seed",
+                              "2147483645", "--study", s, "--jobs", "2"});
         QCOMPARE(e.status, 0);
         QCOMPARE(e.aus, QByteArray());
-        const QByteArray statistik = dateiLesen(s + "/stats.csv"), zusammenfassung = dateiLesen(s + "/summary.csv");
+        const QByteArray statistik = dateiLesen(s + "/stats.csv"),
+                         zusammenfassung = dateiLesen(s + "/summary.csv");
         QVERIFY(statistik.startsWith("point,p,mig,step,runs,"));
         QVERIFY(zusammenfassung.startsWith("run,point,replicate,p,mig,seed,"));
 
         // Point 2 is p 200, mig 8 (the last --vary turns fastest): runs 4 to 6;
         // two of them die out within the steps.
-        const Prozessergebnis r = batch(klein + zusatz
-                                        + QStringList{"--p", "200", "--mig", "8", "--replicates", "3", "--seed",
-                                                      "2147483645", "--summary", tmp.filePath("r.csv")});
+        const Prozessergebnis r = batch(klein + zusatz +
+                                        QStringList{"--p", "200", "--mig", "8", "--replicates", "3", "--seed",
+                                                    "2147483645", "--summary", tmp.filePath("r.csv")});
         QCOMPARE(r.status, 0);
         QCOMPARE(punktzeilen(statistik, "2", 3), r.aus.mid(r.aus.indexOf('\n') + 1));
         QByteArray zeilen;
@@ -149,13 +153,14 @@ private slots:
         QCOMPARE(plan.value(9).left(17), QByteArray("9,3,2,1,line,30,1"));
 
         // A run's file is the single run of its seed.
-        const Prozessergebnis einzel = batch(klein + zusatz + QStringList{"--p", "200", "--mig", "8", "--seed", "1"});
+        const Prozessergebnis einzel =
+            batch(klein + zusatz + QStringList{"--p", "200", "--mig", "8", "--seed", "1"});
         QCOMPARE(dateiLesen(s + "/runs/point-2/seed-1.csv"), einzel.aus);
 
         if (!zusatz.isEmpty()) {
             // Stopped runs leave every infected column as the full runs give it.
-            const Prozessergebnis voll =
-                batch(klein + QStringList{"--p", "200", "--mig", "8", "--replicates", "3", "--seed", "2147483645"});
+            const Prozessergebnis voll = batch(
+                klein + QStringList{"--p", "200", "--mig", "8", "--replicates", "3", "--seed", "2147483645"});
             const auto infiziert = [](const QByteArray &text) {
                 QByteArray spalten;
                 for (const QByteArray &zeile : text.split('\n')) {
@@ -168,8 +173,10 @@ private slots:
             QVERIFY(r.aus.contains(",,,")); // healthy and dead unknown once a run ended
             // tollwut-stats counts a run that ended extinct as 0 infected after its end.
             const QString punkt = s + "/runs/point-2/";
-            QCOMPARE(stats({punkt + "seed-2147483645.csv", punkt + "seed-2147483646.csv", punkt + "seed-1.csv"}).aus,
-                     r.aus);
+            QCOMPARE(
+                stats({punkt + "seed-2147483645.csv", punkt + "seed-2147483646.csv", punkt + "seed-1.csv"})
+                    .aus,
+                r.aus);
         }
     }
 
@@ -221,7 +228,8 @@ private slots:
         const Prozessergebnis weiter = batch({"--resume", s, "--jobs", "2"});
         QCOMPARE(weiter.status, 0);
         QCOMPARE(inhalt(s), ganz);
-        const QByteArray a = dateiLesen(ablage.filePath("ganz/record.json")), b = dateiLesen(s + "/record.json");
+        const QByteArray a = dateiLesen(ablage.filePath("ganz/record.json")),
+                         b = dateiLesen(s + "/record.json");
         QCOMPARE(a.left(a.indexOf("\"started\"")), b.left(b.indexOf("\"started\"")));
         // No temporary file is left behind.
         QDirIterator it(s, QDir::Files, QDirIterator::Subdirectories);
@@ -237,19 +245,22 @@ private slots:
     void shards()
     {
         QTemporaryDir tmp;
-        const QStringList studie = klein + QStringList{"--vary", "p=200:300:100", "--vary", "mig=4,8",
-                                                       "--replicates", "2", "--seed", "11"};
+        const QStringList studie =
+            klein +
+            QStringList{"--vary", "p=200:300:100", "--vary", "mig=4,8", "--replicates", "2", "--seed", "11"};
         QCOMPARE(batch(studie + QStringList{"--study", "eins"}, tmp.path()).status, 0);
         const QMap<QString, QByteArray> eins = inhalt(tmp.filePath("eins"));
         QStringList ordner;
         for (int k = 1; k <= 3; ++k) {
             ordner << QString("teil%1").arg(k);
             const Prozessergebnis e =
-                batch(studie + QStringList{"--shard", QString("%1/3").arg(k), "--study", ordner.last()}, tmp.path());
+                batch(studie + QStringList{"--shard", QString("%1/3").arg(k), "--study", ordner.last()},
+                      tmp.path());
             QCOMPARE(e.status, 0);
             QVERIFY(!QFile::exists(tmp.filePath(ordner.last() + "/stats.csv")));
             QVERIFY(e.fehler.contains("tollwut-stats --study"));
-            QCOMPARE(batch(studie + QStringList{"--shard", QString("%1/3").arg(k), "--study", "geteilt"}, tmp.path())
+            QCOMPARE(batch(studie + QStringList{"--shard", QString("%1/3").arg(k), "--study", "geteilt"},
+                           tmp.path())
                          .status,
                      0);
         }
@@ -258,10 +269,12 @@ private slots:
                  (QStringList{"point-1", "point-3", "point-4"}));
         QCOMPARE(inhalt(tmp.filePath("geteilt")), eins);
 
-        QFile::copy(tmp.filePath("teil2/runs/point-1/seed-12.csv"), tmp.filePath("teil1/runs/point-1/seed-12.csv"));
+        QFile::copy(tmp.filePath("teil2/runs/point-1/seed-12.csv"),
+                    tmp.filePath("teil1/runs/point-1/seed-12.csv"));
         Prozessergebnis e = stats(QStringList{"--study"} + ordner, tmp.path());
         QCOMPARE(e.status, 2);
-        QVERIFY2(e.fehler.contains("run 2 (point 1, seed 12) is in both teil1 and teil2"), e.fehler.constData());
+        QVERIFY2(e.fehler.contains("run 2 (point 1, seed 12) is in both teil1 and teil2"),
+                 e.fehler.constData());
         QVERIFY(QFile::remove(tmp.filePath("teil1/runs/point-1/seed-12.csv")));
         e = stats(QStringList{"--study", "teil1", "teil2"}, tmp.path());
         QCOMPARE(e.status, 2);
@@ -281,12 +294,14 @@ private slots:
     {
         QTemporaryDir tmp;
         const QStringList studie = klein + QStringList{"--replicates", "2", "--seed", "3"};
-        QCOMPARE(batch(studie + QStringList{"--vary", "q=100,200", "--vary", "pv=50,150", "--study", "v"}, tmp.path())
+        QCOMPARE(batch(studie + QStringList{"--vary", "q=100,200", "--vary", "pv=50,150", "--study", "v"},
+                       tmp.path())
                      .status,
                  0);
         QVERIFY(QDir(tmp.path()).mkdir("d"));
         dateiSchreiben(tmp.filePath("d/punkte.csv"), "q,pv\r\n100,50\r\n100,150\r\n200,50\r\n200,150\r\n");
-        QCOMPARE(batch(studie + QStringList{"--design", "d/punkte.csv", "--study", "d1"}, tmp.path()).status, 0);
+        QCOMPARE(batch(studie + QStringList{"--design", "d/punkte.csv", "--study", "d1"}, tmp.path()).status,
+                 0);
         // study.json differs only in the arguments it records.
         QMap<QString, QByteArray> d1 = inhalt(tmp.filePath("d1")), v = inhalt(tmp.filePath("v"));
         QVERIFY(d1.take("study.json").contains("\"arguments\": [\"--columns\""));
@@ -298,7 +313,8 @@ private slots:
             gitter += "1" + QByteArray(29, '0') + "\n";
         dateiSchreiben(tmp.filePath("d/linie.txt"), gitter);
         dateiSchreiben(tmp.filePath("d/start.csv"), "initial,p\nlinie.txt,300\n");
-        const Prozessergebnis e = batch(studie + QStringList{"--design", "d/start.csv", "--plan"}, tmp.path());
+        const Prozessergebnis e =
+            batch(studie + QStringList{"--design", "d/start.csv", "--plan"}, tmp.path());
         QCOMPARE(e.status, 0);
         QCOMPARE(e.aus.split('\n').value(1).left(30), QByteArray("1,1,0,3,d/linie.txt,30,10,300,"));
         QCOMPARE(e.fehler, QByteArray("tollwut-batch: 2 runs of 60 steps, 120 steps in all\n"));
@@ -313,7 +329,8 @@ private slots:
         const QStringList s{"--study", "s"};
         const auto vary = [&s](const QString &v) { return QStringList{"--vary", v} + s; };
         QTest::newRow("unknown name") << vary("pp=1,2") << "--vary: unknown parameter 'pp'";
-        QTest::newRow("repeated name") << QStringList{"--vary", "p=1", "--vary", "p=2"} + s << "--vary p: given twice";
+        QTest::newRow("repeated name")
+            << QStringList{"--vary", "p=1", "--vary", "p=2"} + s << "--vary p: given twice";
         QTest::newRow("seed") << vary("seed=1,2") << "--vary: 'seed' is not a model parameter";
         QTest::newRow("steps") << vary("steps=1,2") << "--vary: 'steps' is not a model parameter";
         QTest::newRow("empty list") << vary("p=") << "--vary p: no values";
@@ -321,40 +338,45 @@ private slots:
         QTest::newRow("step 0") << vary("p=300:500:0") << "--vary p: the range 300:500:0 has step 0";
         QTest::newRow("wrong sign") << vary("p=500:300:100") << "wrong sign";
         QTest::newRow("out of range") << vary("p=900:1100:100") << "--vary p: p 1100 is outside 0 to 1000";
-        QTest::newRow("switch out of range") << vary("periodic=0,2") << "--vary periodic: periodic 2 is outside 0 to 1";
+        QTest::newRow("switch out of range")
+            << vary("periodic=0,2") << "--vary periodic: periodic 2 is outside 0 to 1";
         QTest::newRow("extent with initial")
-            << QStringList{"--vary", "initial=g.txt", "--vary", "columns=30"} + s << "cannot be varied with initial";
-        QTest::newRow("also a fixed option") << QStringList{"--p", "300"} + vary("p=1,2") << "--vary p: also given by --p";
-        QTest::newRow("vary and design") << QStringList{"--design", "d.csv"} + vary("p=1")
-                                         << "--design: not together with --vary";
-        QTest::newRow("design header") << QStringList{"--design", "kopf.csv"} + s
-                                       << "kopf.csv: line 1: header: unknown parameter 'x'";
-        QTest::newRow("design field") << QStringList{"--design", "feld.csv"} + s
-                                      << "feld.csv: line 3: 1 fields, expected 2";
+            << QStringList{"--vary", "initial=g.txt", "--vary", "columns=30"} + s
+            << "cannot be varied with initial";
+        QTest::newRow("also a fixed option")
+            << QStringList{"--p", "300"} + vary("p=1,2") << "--vary p: also given by --p";
+        QTest::newRow("vary and design")
+            << QStringList{"--design", "d.csv"} + vary("p=1") << "--design: not together with --vary";
+        QTest::newRow("design header")
+            << QStringList{"--design", "kopf.csv"} + s << "kopf.csv: line 1: header: unknown parameter 'x'";
+        QTest::newRow("design field")
+            << QStringList{"--design", "feld.csv"} + s << "feld.csv: line 3: 1 fields, expected 2";
         QTest::newRow("design value") << QStringList{"--design", "wert.csv"} + s
                                       << "wert.csv: line 2: mig: mig 30000 is outside 0 to 25000";
         QTest::newRow("design duplicate") << QStringList{"--design", "doppelt.csv"} + s
                                           << "doppelt.csv: line 4: the same point as an earlier line";
-        QTest::newRow("per-run output") << QStringList{"--summary", "x.csv"} + vary("p=1")
-                                        << "--summary: not with a study";
+        QTest::newRow("per-run output")
+            << QStringList{"--summary", "x.csv"} + vary("p=1") << "--summary: not with a study";
         QTest::newRow("runs dir") << QStringList{"--replicates", "2", "--runs-dir", "r"} + vary("p=1")
                                   << "--runs-dir: not with a study";
         QTest::newRow("too many runs") << QStringList{"--vary", "p=0:1000:1", "--replicates", "10000"} + s
                                        << "--study: 10010000 runs, more than 10000000";
-        QTest::newRow("resume without study.json") << QStringList{"--resume", "leer"} << "holds no study.json";
-        QTest::newRow("resume other format") << QStringList{"--resume", "fremd"}
-                                             << "fremd/study.json: another format of study";
-        QTest::newRow("resume changed plan") << QStringList{"--resume", "plan"}
-                                             << "plan/plan.csv: missing or changed";
-        QTest::newRow("resume changed start") << QStringList{"--resume", "start"}
-                                              << "start/study.json: a start file differs";
-        QTest::newRow("resume with options") << QStringList{"--resume", "plan", "--steps", "5"}
-                                             << "--steps: not with --resume";
-        QTest::newRow("shard 0") << QStringList{"--seed", "1", "--shard", "0/3"} + vary("p=1") << "--shard: '0/3'";
+        QTest::newRow("resume without study.json")
+            << QStringList{"--resume", "leer"} << "holds no study.json";
+        QTest::newRow("resume other format")
+            << QStringList{"--resume", "fremd"} << "fremd/study.json: another format of study";
+        QTest::newRow("resume changed plan")
+            << QStringList{"--resume", "plan"} << "plan/plan.csv: missing or changed";
+        QTest::newRow("resume changed start")
+            << QStringList{"--resume", "start"} << "start/study.json: a start file differs";
+        QTest::newRow("resume with options")
+            << QStringList{"--resume", "plan", "--steps", "5"} << "--steps: not with --resume";
+        QTest::newRow("shard 0") << QStringList{"--seed", "1", "--shard", "0/3"} + vary("p=1")
+                                 << "--shard: '0/3'";
         QTest::newRow("shard beyond") << QStringList{"--seed", "1", "--shard", "4/3"} + vary("p=1")
                                       << "--shard: 4/3 names shard 4 of only 3";
-        QTest::newRow("shard without seed") << QStringList{"--shard", "1/3"} + vary("p=1")
-                                            << "--shard: needs --seed";
+        QTest::newRow("shard without seed")
+            << QStringList{"--shard", "1/3"} + vary("p=1") << "--shard: needs --seed";
     }
     void schlechteEingaben()
     {
@@ -372,7 +394,8 @@ private slots:
         const QMap<QString, QByteArray> vorher = alles();
         const Prozessergebnis e = batch(argumente, tmp.path());
         QCOMPARE(e.status, 2);
-        QVERIFY2(e.fehler.startsWith("tollwut-batch: ") && e.fehler.contains(meldung.toUtf8()), e.fehler.constData());
+        QVERIFY2(e.fehler.startsWith("tollwut-batch: ") && e.fehler.contains(meldung.toUtf8()),
+                 e.fehler.constData());
         QCOMPARE(e.aus, QByteArray());
         QCOMPARE(alles(), vorher);
     }

@@ -7,7 +7,8 @@
 #include <set>
 #include <string_view>
 
-namespace fuzz {
+namespace fuzz
+{
 
 Befund design(const std::uint8_t *daten, std::size_t groesse)
 {
@@ -48,9 +49,9 @@ Befund design(const std::uint8_t *daten, std::size_t groesse)
             const long long v = std::atoll(p.werte[i][k].c_str());
             FUZZ_PRUEFEN(std::to_string(v) == p.werte[i][k]);
             const Parameterfeld *f = parameterfeld(p.schluessel[k]);
-            const Bereich b = f ? f->parameter->bereich
+            const Bereich b = f                              ? f->parameter->bereich
                               : p.schluessel[k] == "columns" ? parameter::spalten.bereich
-                                                              : parameter::zeilen.bereich;
+                                                             : parameter::zeilen.bereich;
             FUZZ_PRUEFEN(b.enthaelt(v));
         }
         (void)ein;
@@ -58,8 +59,8 @@ Befund design(const std::uint8_t *daten, std::size_t groesse)
 
     // Written as the study folder's design.csv, it reads back the same.
     const Ergebnis<Studienpunkte> wieder = designLesen(designText(p), name, "");
-    FUZZ_PRUEFEN(wieder.gut() && wieder.wert.schluessel == p.schluessel && wieder.wert.werte == p.werte
-                 && wieder.wert.anfang == p.anfang && wieder.wert.anfangspfade == p.anfangspfade);
+    FUZZ_PRUEFEN(wieder.gut() && wieder.wert.schluessel == p.schluessel && wieder.wert.werte == p.werte &&
+                 wieder.wert.anfang == p.anfang && wieder.wert.anfangspfade == p.anfangspfade);
     return {true, {}};
 }
 

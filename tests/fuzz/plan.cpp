@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-namespace fuzz {
+namespace fuzz
+{
 
 Befund plan(const std::uint8_t *daten, std::size_t groesse)
 {
