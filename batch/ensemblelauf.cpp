@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,15 @@ std::int64_t saatAusEntropie()
     return static_cast<std::int64_t>(zufall % 2147483646u) + 1;
 }
 
+int verfuegbareKerne()
+{
+    cpu_set_t kerne;
+    CPU_ZERO(&kerne);
+    if (sched_getaffinity(0, sizeof kerne, &kerne) == 0 && CPU_COUNT(&kerne) > 0)
+        return CPU_COUNT(&kerne);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void korrekturMelden(char was, int wert)
 {
     auswertung::fehler(0, std::string(1, was) + " corrected to " + std::to_string(wert)
@@ -47,7 +57,7 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
     const auto beginn = std::chrono::steady_clock::now();
     const QDateTime begonnen = QDateTime::currentDateTimeUtc();
     const long long n = o.replikate;
-    const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const int jobs = o.jobs > 0 ? o.jobs : verfuegbareKerne();
 
     // Replicate 0 set up once here, so that a B/Q correction, the same in
     // every replicate, is reported once.

@@ -13,6 +13,10 @@ Laufbeschreibung laufbeschreibung(const Laufoptionen &o, const std::shared_ptr<c
 // the same second (a sweep) must not share it.
 std::int64_t saatAusEntropie();
 
+// The cores this process may run on (a cluster's job may get fewer than
+// the machine has): the default of --jobs.
+int verfuegbareKerne();
+
 // Reports a B/Q correction on standard error.
 void korrekturMelden(char was, int wert);
 

@@ -154,7 +154,7 @@ int studieAusfuehren(const Laufoptionen &o, const std::vector<std::string> &argu
     a.schritte = static_cast<std::uint64_t>(o.schritte);
     a.stopBeiAussterben = o.stopBeiAussterben;
     a.ordner = o.studienordner;
-    a.jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    a.jobs = o.jobs > 0 ? o.jobs : verfuegbareKerne();
     a.shard = o.shards > 0 ? o.shard : 1;
     a.shards = o.shards > 0 ? o.shards : 1;
     a.fortsetzen = !o.fortsetzen.empty();

@@ -82,7 +82,7 @@ const Option tabelle[] = {
     {"--record", Art::ausgabe, "FILE", "write a JSON record of the run", ""},
     {"--replicates", Art::zahl, "N", "N runs with the seeds S, S+1, ..., S+N-1; standard output\n"
                                      "then holds per-step statistics over the runs", "", 1, 100000},
-    {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
+    {"--jobs", Art::zahl, "J", "threads for --replicates and studies", "the cores this process may use", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
     {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
     {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", ""},
