@@ -241,7 +241,8 @@ private slots:
 
     // Three shards in folders of their own, merged by tollwut-stats, equal
     // one machine's study; a missing or a doubled run is refused and
-    // nothing is written. Into one shared folder, shards join each other.
+    // nothing is written. Into one shared folder, shards started together
+    // join each other.
     void shards()
     {
         QTemporaryDir tmp;
@@ -259,11 +260,19 @@ private slots:
             QCOMPARE(e.status, 0);
             QVERIFY(!QFile::exists(tmp.filePath(ordner.last() + "/stats.csv")));
             QVERIFY(e.fehler.contains("tollwut-stats --study"));
-            QCOMPARE(batch(studie + QStringList{"--shard", QString("%1/3").arg(k), "--study", "geteilt"},
-                           tmp.path())
-                         .status,
-                     0);
         }
+        // All at once into one folder, as a job array on a shared file system.
+        QProcess geteilt[3];
+        for (int k = 0; k < 3; ++k) {
+            geteilt[k].setWorkingDirectory(tmp.path());
+            geteilt[k].start(QStringLiteral(TOLLWUT_BATCH),
+                             studie + QStringList{"--shard", QString("%1/3").arg(k + 1), "--study", "geteilt"});
+        }
+        for (QProcess &p : geteilt) {
+            QVERIFY(p.waitForFinished(120000));
+            QCOMPARE(p.exitCode(), 0);
+        }
+        QCOMPARE(stats({"--study", "geteilt"}, tmp.path()).status, 0);
         // Interleaved: shard 2 has runs 2, 5, 8 (point 1 seed 12, point 3 seed 11, point 4 seed 12).
         QCOMPARE(QDir(tmp.filePath("teil2/runs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  (QStringList{"point-1", "point-3", "point-4"}));
