@@ -40,9 +40,7 @@ Befund design(const std::uint8_t *daten, std::size_t groesse)
         FUZZ_PRUEFEN(p.werte[i].size() == p.schluessel.size());
         FUZZ_PRUEFEN(p.anfang[i] < static_cast<int>(p.anfangspfade.size()));
         FUZZ_PRUEFEN((p.anfang[i] >= 0) == schluessel.count(anfangsschluessel));
-        // Numbers within their key's range, as a point's input takes them.
-        Parametereingabe basis;
-        const Parametereingabe ein = p.eingabe(i, basis);
+        // Numbers in plain decimal within their key's range.
         for (std::size_t k = 0; k < p.schluessel.size(); ++k) {
             if (p.schluessel[k] == anfangsschluessel)
                 continue;
@@ -54,7 +52,6 @@ Befund design(const std::uint8_t *daten, std::size_t groesse)
                                                              : parameter::zeilen.bereich;
             FUZZ_PRUEFEN(b.enthaelt(v));
         }
-        (void)ein;
     }
 
     // Written as the study folder's design.csv, it reads back the same.
