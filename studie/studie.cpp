@@ -272,14 +272,19 @@ std::string ausgestorbenMedian(const Punktdaten &d)
     return statistik::zahltext((static_cast<double>(schritte[lo]) + static_cast<double>(schritte[hi])) / 2);
 }
 
-double persistenzVon(const Punktdaten &d)
+// The share of runs still infected at the last step, from 0 to 1, as the
+// ensemble measures give shares.
+double persistenzanteil(const Punktdaten &d)
 {
     const std::size_t laenge = d.ensemble.laenge();
     if (laenge == 0)
         return 0;
     const statistik::Schrittstatistik s = d.ensemble.statistik(laenge - 1);
-    return 100.0 * static_cast<double>(s.laeufe - s.ausgestorben) / static_cast<double>(s.laeufe);
+    return static_cast<double>(s.laeufe - s.ausgestorben) / static_cast<double>(s.laeufe);
 }
+
+// The same in percent, for the plot.
+double persistenzVon(const Punktdaten &d) { return 100 * persistenzanteil(d); }
 
 double spitzenmittelVon(const Punktdaten &d)
 {
@@ -329,9 +334,18 @@ void verwaisteEntfernen(const Studienauftrag &a)
 const std::vector<Punktspalte> &punktspalten()
 {
     static const std::vector<Punktspalte> spalten = {
-        {"persisting_share", [](const Punktdaten &d) { return statistik::zahltext(persistenzVon(d)); }},
+        {"persisting_share", [](const Punktdaten &d) { return statistik::zahltext(persistenzanteil(d)); }},
         {"extinct_step_median", ausgestorbenMedian},
         {"peak_mean", [](const Punktdaten &d) { return statistik::zahltext(spitzenmittelVon(d)); }},
+        // The field measures over the point's runs, in the model's units (a
+        // run's km/year and years are in summary.csv).
+        {"front_speed_mean", [](const Punktdaten &d) { return statistik::messwertText(d.messung.mittel); }},
+        {"front_speed_ci_low", [](const Punktdaten &d) { return statistik::messwertText(d.messung.untereGrenze); }},
+        {"front_speed_ci_high", [](const Punktdaten &d) { return statistik::messwertText(d.messung.obereGrenze); }},
+        {"stalled_share", [](const Punktdaten &d) { return statistik::zahltext(d.messung.stockend); }},
+        {"period_steps_median",
+         [](const Punktdaten &d) { return statistik::messwertText(d.messung.periodenmedian); }},
+        {"period_runs", [](const Punktdaten &d) { return std::to_string(d.messung.periodenlaeufe); }},
     };
     return spalten;
 }
@@ -714,6 +728,7 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
                                     " is not in design.csv");
         std::unique_ptr<statistik::Ensemble> ensemble;
         std::vector<statistik::Laufzusammenfassung> summen;
+        std::vector<statistik::Laufmessung> messungen;
         std::string werte;
         for (const std::string &w : punkte.wert.werte[static_cast<std::size_t>(punkt - 1)])
             werte += w + ",";
@@ -770,13 +785,25 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
             } else if (kopfzeile != summenkopf) {
                 return abbrechen(2, summenpfad + ": line 1: another header than the other runs'");
             }
+            const statistik::Summenlesung gelesen = statistik::summeLesen(summe, summenpfad);
+            if (!gelesen.fehler.empty())
+                return abbrechen(2, gelesen.fehler);
+            statistik::Laufmessung messung;
+            messung.geschwindigkeit = gelesen.geschwindigkeit;
+            messung.periode = gelesen.periode;
+            if (summen.back().ausgestorbenbei() >= 0)
+                messung.ausgestorben = summen.back().ausgestorbenbei();
+            messung.letzterSchritt = summen.back().letzterschritt();
+            messungen.push_back(messung);
             summendatei.schreiben(std::to_string(z.lauf) + ',' + std::to_string(punkt) + ',' +
                                   std::to_string(z.replikat) + ',' + werte + summe.substr(umbruch + 1));
         }
         for (std::size_t i = 0; i < ensemble->laenge(); ++i)
             statistikdatei.schreiben(std::to_string(punkt) + ',' + werte +
                                      statistik::ensemblezeile(ensemble->statistik(i)));
-        const Punktdaten daten{*ensemble, summen};
+        const statistik::Ensemblemessung messung =
+            statistik::ensembleMessen(messungen, static_cast<std::int64_t>(ensemble->ersterschritt()));
+        const Punktdaten daten{*ensemble, summen, messung};
         std::string punktzeile = std::to_string(punkt) + ',' + werte + std::to_string(r);
         for (const Punktspalte &s : punktspalten())
             punktzeile += ',' + s.wert(daten);

@@ -76,6 +76,7 @@ bool planSchreiben(const Studienauftrag &a, const std::function<bool(const std::
 struct Punktdaten {
     const statistik::Ensemble &ensemble;
     const std::vector<statistik::Laufzusammenfassung> &laeufe; // by replicate
+    const statistik::Ensemblemessung &messung;                 // the field measures over the runs
 };
 // The columns of points.csv after the varied ones: name and value (empty
 // for none). Measures of a point plug in here.
