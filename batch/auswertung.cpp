@@ -126,6 +126,7 @@ std::string studienplotSchreiben(const Ausgabedatei &plot, const Studienauswertu
             punkt.werte.push_back(QString::fromStdString(w));
         punkt.persistenz = p.persistenz;
         punkt.spitzenmittel = p.spitzenmittel;
+        punkt.front = p.front;
         bild.punkte.push_back(std::move(punkt));
     }
     const QString titel = QString("%1 points, %2 runs each").arg(studie.punkte.size()).arg(studie.replikate);

@@ -51,7 +51,8 @@ Studienflaechen studienzeichnen(QPainter &maler, QSize groesse, const Studienbil
     // One line per combination of the other keys, in the order they come.
     std::vector<Linie> linien;
     std::map<QString, std::size_t> linieVon;
-    double xmin = 0, xmax = 0, spitze = 0;
+    double xmin = 0, xmax = 0, spitze = 0, schnellste = 0;
+    bool fronten = false;
     bool erster = true;
     for (const Studienpunkt &p : bild.punkte) {
         QString name;
@@ -65,6 +66,10 @@ Studienflaechen studienzeichnen(QPainter &maler, QSize groesse, const Studienbil
         xmin = erster ? x : std::min(xmin, x);
         xmax = erster ? x : std::max(xmax, x);
         spitze = std::max(spitze, p.spitzenmittel);
+        if (p.front) {
+            schnellste = std::max(schnellste, *p.front);
+            fronten = true;
+        }
         erster = false;
     }
     for (Linie &l : linien)
@@ -84,16 +89,23 @@ Studienflaechen studienzeichnen(QPainter &maler, QSize groesse, const Studienbil
     maler.fillRect(QRect(QPoint(0, 0), groesse), Qt::white);
     const double oben = std::round(kopfzeichnen(maler, groesse, kopf, legende, m));
     const double zwischen = std::round(1.2 * m.schrift);
-    const double hoehe = groesse.height() - oben - unterrand(m) - zwischen;
-    const double hoeheOben = std::round(0.5 * hoehe);
-    const double hoeheUnten = std::round(hoehe - hoeheOben);
+    // The front speed as a third panel once the runs measured one.
+    const int felder = fronten ? 3 : 2;
+    const double hoehe = groesse.height() - oben - unterrand(m) - (felder - 1) * zwischen;
+    const double hoeheOben = std::round(hoehe / felder);
+    const double hoeheMitte = fronten ? hoeheOben : 0;
+    const double hoeheUnten = std::round(hoehe - hoeheOben - hoeheMitte);
     const Achse yOben = achse(0, 100, hoeheOben, ystrichabstand(m), false);
+    const Achse yMitte = achse(0, std::max(schnellste, 1e-9), std::max(hoeheMitte, 1.0), ystrichabstand(m), false);
     const Achse yUnten = prozentachse(spitze, hoeheUnten, ystrichabstand(m));
     const double xtext = xtextbreite(xmax, m);
-    const double links = std::round(linkerrand(std::max(ytextbreite(yOben, m), ytextbreite(yUnten, m)), m));
+    const double links = std::round(linkerrand(
+        std::max({ytextbreite(yOben, m), ytextbreite(yUnten, m), fronten ? ytextbreite(yMitte, m) : 0.0}), m));
     const double breite = std::round(groesse.width() - links - rechterrand(xtext, m));
     const QRectF flaecheOben(links, oben, breite, hoeheOben);
-    const QRectF flaecheUnten(links, oben + hoeheOben + zwischen, breite, hoeheUnten);
+    const QRectF flaecheMitte(links, oben + hoeheOben + zwischen, breite, hoeheMitte);
+    const QRectF flaecheUnten(links, oben + hoeheOben + (fronten ? hoeheMitte + zwischen : 0) + zwischen, breite,
+                              hoeheUnten);
     const Achse x = achse(xmin, xmax, breite, xstrichabstand(xtext, m), !zahlen || xmin == std::floor(xmin));
 
     const auto zeichnen = [&](const QRectF &flaeche, const Achse &y, bool xtexte, auto wert) {
@@ -102,8 +114,9 @@ Studienflaechen studienzeichnen(QPainter &maler, QSize groesse, const Studienbil
         for (std::size_t i = 0; i < linien.size(); ++i) {
             QPolygonF zug;
             for (const auto &[xw, p] : linien[i].punkte)
-                zug.append(QPointF(x.lage(xw, flaeche.left(), flaeche.right()),
-                                   y.lage(wert(*p), flaeche.bottom(), flaeche.top())));
+                if (const std::optional<double> w = wert(*p)) // a point without a value is left out
+                    zug.append(QPointF(x.lage(xw, flaeche.left(), flaeche.right()),
+                                       y.lage(*w, flaeche.bottom(), flaeche.top())));
             const QColor farbe = farben[i % std::size(farben)];
             linienzeichnen(maler, zug, farbe, m.linie);
             // Each point marked, so that a sparse sweep shows where it was measured.
@@ -113,10 +126,14 @@ Studienflaechen studienzeichnen(QPainter &maler, QSize groesse, const Studienbil
                 maler.drawEllipse(punkt, 1.6 * m.linie, 1.6 * m.linie);
         }
     };
-    zeichnen(flaecheOben, yOben, false, [](const Studienpunkt &p) { return p.persistenz; });
-    ytitelzeichnen(maler, flaecheOben, ytitelmitte(m), QStringLiteral("% of runs infected at the end"), m);
-    zeichnen(flaecheUnten, yUnten, true, [](const Studienpunkt &p) { return p.spitzenmittel; });
-    ytitelzeichnen(maler, flaecheUnten, ytitelmitte(m), QStringLiteral("mean peak, % infected"), m);
+    zeichnen(flaecheOben, yOben, false, [](const Studienpunkt &p) { return std::optional<double>(p.persistenz); });
+    ytitelzeichnen(maler, flaecheOben, ytitelmitte(m), QStringLiteral("% still infected"), m);
+    if (fronten) {
+        zeichnen(flaecheMitte, yMitte, false, [](const Studienpunkt &p) { return p.front; });
+        ytitelzeichnen(maler, flaecheMitte, ytitelmitte(m), QStringLiteral("front, col./step"), m);
+    }
+    zeichnen(flaecheUnten, yUnten, true, [](const Studienpunkt &p) { return std::optional<double>(p.spitzenmittel); });
+    ytitelzeichnen(maler, flaecheUnten, ytitelmitte(m), QStringLiteral("mean peak, %"), m);
     xtitelzeichnen(maler, flaecheUnten, bild.schluessel.front(), m);
     return {flaecheOben, flaecheUnten};
 }

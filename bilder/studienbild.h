@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The plot of a study: per point the share of runs still infected at the
@@ -17,6 +18,7 @@ struct Studienpunkt {
     std::vector<QString> werte; // by varied key, as asked
     double persistenz = 0;      // % of runs infected at the last step
     double spitzenmittel = 0;   // mean peak infected share, %
+    std::optional<double> front; // mean front speed, columns per step (none: every run stalled)
 };
 
 struct Studienbild {

@@ -40,29 +40,23 @@ std::string einstellungen(const Laufangaben &a)
     if (a.parameter) {
         const Modellparameter &p = *a.parameter;
         const Modellparameter v;
-        const auto zahl = [&t](const char *name, int wert, int vorgabe) {
-            if (wert != vorgabe)
-                t += std::string(", ") + name + " " + std::to_string(wert);
-        };
-        zahl("P", p.p, v.p);
-        zahl("Q", p.q, v.q);
-        zahl("B", p.b, v.b);
-        zahl("mig", p.mig, v.mig);
-        zahl("maxdist", p.maxdist, v.maxdist);
-        zahl("period", p.periode, v.periode);
-        if (p.fern != v.fern)
-            t += ", no long range";
-        if (p.weg != v.weg)
-            t += ", no way";
-        if (p.periodisch != v.periodisch)
-            t += ", periodic";
+        // Each value other than the default, by the parameter table's names.
+        for (const Parameterfeld &f : parameterfelder()) {
+            const int wert = f.lesen(p);
+            if (wert == f.parameter->vorgabe || parameter::istWanderwert(*f.parameter))
+                continue;
+            t += std::string(", ") + f.parameter->titel;
+            if (!parameter::istSchalter(*f.parameter))
+                t += " " + std::to_string(wert);
+        }
         if (p.wanderung != v.wanderung) {
             t += ", walk ";
             for (std::size_t k = 0; k < p.wanderung.size(); ++k)
                 t += (k ? "," : "") + std::to_string(p.wanderung[k]);
         }
     }
-    if (a.spalten > 0 && a.zeilen > 0 && (a.spalten != 250 || a.zeilen != 100))
+    if (a.spalten > 0 && a.zeilen > 0
+        && (a.spalten != parameter::spalten.vorgabe || a.zeilen != parameter::zeilen.vorgabe))
         t += ", " + std::to_string(a.spalten) + " x " + std::to_string(a.zeilen);
     return t;
 }

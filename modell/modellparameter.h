@@ -39,29 +39,34 @@ struct Parameter {
     const char *schluessel;
     Bereich bereich;
     int vorgabe;
+    // How a plot's title names a value other than the default: a number's
+    // name ("P 350"), or for a switch the whole phrase ("no long range").
+    const char *titel;
 };
 
 namespace parameter
 {
 // The grid's extent: fixed for a model's life, not in Modellparameter.
-inline constexpr Parameter spalten{"columns", bereiche::spalten, 250};
-inline constexpr Parameter zeilen{"rows", bereiche::zeilen, 100};
+inline constexpr Parameter spalten{"columns", bereiche::spalten, 250, "columns"};
+inline constexpr Parameter zeilen{"rows", bereiche::zeilen, 100, "rows"};
 
-inline constexpr Parameter p{"p", bereiche::promille, 400};
-inline constexpr Parameter q{"q", bereiche::promille, 150};
-inline constexpr Parameter b{"b", bereiche::promille, 800};
-inline constexpr Parameter mig{"mig", bereiche::mig, 8};
-inline constexpr Parameter maxdist{"maxdist", bereiche::maxdist, 60};
-inline constexpr Parameter periode{"period", bereiche::periode, 6};
-inline constexpr Parameter fern{"long_range", {0, 1}, 1};
-inline constexpr Parameter weg{"way", {0, 1}, 1};
-inline constexpr Parameter periodisch{"periodic", {0, 1}, 0};
+inline constexpr Parameter p{"p", bereiche::promille, 400, "P"};
+inline constexpr Parameter q{"q", bereiche::promille, 150, "Q"};
+inline constexpr Parameter b{"b", bereiche::promille, 800, "B"};
+inline constexpr Parameter mig{"mig", bereiche::mig, 8, "mig"};
+inline constexpr Parameter maxdist{"maxdist", bereiche::maxdist, 60, "maxdist"};
+inline constexpr Parameter periode{"period", bereiche::periode, 6, "period"};
+inline constexpr Parameter fern{"long_range", {0, 1}, 1, "no long range"};
+inline constexpr Parameter weg{"way", {0, 1}, 1, "no way"};
+inline constexpr Parameter periodisch{"periodic", {0, 1}, 0, "periodic"};
 // The walk's chances in the order of Fuchsmodell::wanderungaendern: past,
-// end, left, right, straight, end on a living and on a dead territory.
+// end, left, right, straight, end on a living and on a dead territory. A
+// title names the seven together.
 inline constexpr Parameter wanderung[7] = {
-    {"pv", bereiche::promille, 100}, {"pe", bereiche::promille, 700}, {"pl", bereiche::promille, 250},
-    {"pr", bereiche::promille, 250}, {"pg", bereiche::promille, 500}, {"ph", bereiche::promille, 50},
-    {"pd", bereiche::promille, 200},
+    {"pv", bereiche::promille, 100, "walk"}, {"pe", bereiche::promille, 700, "walk"},
+    {"pl", bereiche::promille, 250, "walk"}, {"pr", bereiche::promille, 250, "walk"},
+    {"pg", bereiche::promille, 500, "walk"}, {"ph", bereiche::promille, 50, "walk"},
+    {"pd", bereiche::promille, 200, "walk"},
 };
 
 // One of the walk's seven (a record or state file writes them as one list).

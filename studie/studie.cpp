@@ -809,7 +809,7 @@ Studienauswertung studieAuswerten(const std::vector<std::string> &ordner, std::s
             punktzeile += ',' + s.wert(daten);
         punktdatei.schreiben(punktzeile + '\n');
         ergebnis.punkte.push_back({punkte.wert.werte[static_cast<std::size_t>(punkt - 1)],
-                                   persistenzVon(daten), spitzenmittelVon(daten)});
+                                   persistenzVon(daten), spitzenmittelVon(daten), messung.mittel});
         ergebnis.laeufe += r;
         punktlaeufe.clear();
     }

@@ -91,6 +91,7 @@ struct Punktergebnis {
     std::vector<std::string> werte; // as asked, by varied key
     double persistenz = 0;          // percent of runs still infected at the last step
     double spitzenmittel = 0;       // mean peak infected share, percent
+    std::optional<double> front;    // mean front speed in columns per step (none: every run stalled)
 };
 
 struct Studienauswertung {
