@@ -36,8 +36,7 @@ std::int64_t saatAusEntropie()
 
 void korrekturMelden(char was, int wert)
 {
-    auswertung::fehler(0, std::string(1, was) + " corrected to " + std::to_string(wert)
-                              + ": B + Q must stay below 1000 per mille");
+    auswertung::fehler(0, korrekturtext(was, wert));
 }
 
 int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfang, std::int64_t ersteSaat,

@@ -161,6 +161,11 @@ bool Parametereingabe::setzen(const std::string &schluessel, int wert)
     return true;
 }
 
+std::string korrekturtext(char was, int wert)
+{
+    return std::string(1, was) + " corrected to " + std::to_string(wert) + ": B + Q must stay below 1000 per mille";
+}
+
 void parameterAnwenden(Fuchsmodell &m, const Parametereingabe &e, bool frisch, const Korrekturmelder &melden)
 {
     // What the model holds now, with the given values (and, fresh, the

@@ -113,6 +113,8 @@ struct Parametereingabe {
 
 // Reports a B/Q correction: which value ('B' or 'Q') and what it became.
 using Korrekturmelder = std::function<void(char was, int wert)>;
+// What the programs say about a correction: "B corrected to 199: ...".
+std::string korrekturtext(char was, int wert);
 
 // The given values into the model, the others (fresh) the defaults: P, B
 // and Q through the setters, once each and in the window's order, so that
