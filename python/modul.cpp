@@ -279,15 +279,17 @@ public:
     std::unique_ptr<Fuchsmodell> m;
     std::int64_t saat;
     std::mutex sperre;
-    // Arrays over the grids that Python still holds; their cells are
-    // checked before the model reads them.
+    // Arrays over the grids that Python still holds, and whether one was
+    // handed out since the last check: only then can a cell have been
+    // written from Python, and the grid is checked before the model reads it.
     int ansichten = 0;
+    bool ausgegeben = false;
 
     // A value written through a view that is no state would send the
     // rules out of their tables: refused before the model reads it.
-    void gitterPruefen() const
+    void gitterPruefen()
     {
-        if (ansichten == 0)
+        if (ansichten == 0 && !ausgegeben)
             return;
         int **g = m->aktuell();
         for (int x = 0; x < m->spalten; ++x) {
@@ -302,6 +304,7 @@ public:
                                               ", column " + std::to_string(x) +
                                               " is no territory state (0 healthy, 1 infected, 2 dead)");
         }
+        ausgegeben = false;
     }
 };
 
@@ -317,6 +320,7 @@ py::array_t<int> gitteransicht(py::object selbst)
     int **g = m.aktuell();
     // The capsule keeps the model alive and counts the views.
     ++modell.ansichten;
+    modell.ausgegeben = true;
     py::capsule basis(new Ansichtsbasis{selbst}, [](void *p) {
         auto *b = static_cast<Ansichtsbasis *>(p);
         --b->modell.cast<Modell &>().ansichten;

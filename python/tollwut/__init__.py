@@ -17,6 +17,10 @@ Parameters take the runner's names, ranges and defaults; see help(tollwut.Model)
 from ._kern import COLOURS, DEAD, HEALTHY, INFECTED, PARAMETER_HELP, CorrectionWarning, Model
 from . import _kern
 
+# Shown and pickled as tollwut.Model.
+Model.__module__ = __name__
+CorrectionWarning.__module__ = __name__
+
 try:
     import pandas as _pandas
 except ImportError:  # the results then come as NumPy arrays
