@@ -29,7 +29,8 @@
 
 namespace py = pybind11;
 
-namespace {
+namespace
+{
 
 PyObject *korrekturwarnung = nullptr; // tollwut.CorrectionWarning
 
@@ -43,7 +44,10 @@ const optionen::Option &option(const std::string &name)
     return *optionen::finden(o);
 }
 
-std::string typname(py::handle wert) { return Py_TYPE(wert.ptr())->tp_name; }
+std::string typname(py::handle wert)
+{
+    return Py_TYPE(wert.ptr())->tp_name;
+}
 
 // A whole number within the option's range; a bool is no number here, and
 // neither is a float, even 3.0.
@@ -58,7 +62,8 @@ long long ganzzahl(py::handle wert, const std::string &name, long long min, long
     int ueberlauf = 0;
     const long long v = PyLong_AsLongLongAndOverflow(zahl.ptr(), &ueberlauf);
     if (ueberlauf || v < min || v > max)
-        throw py::value_error(name + ": " + py::str(static_cast<py::handle>(zahl)).cast<std::string>() + " is not " + erwartet);
+        throw py::value_error(name + ": " + py::str(static_cast<py::handle>(zahl)).cast<std::string>() +
+                              " is not " + erwartet);
     return v;
 }
 
@@ -92,7 +97,7 @@ struct Korrekturen {
     void warnen() const
     {
         for (const auto &[was, wert] : liste)
-            if (PyErr_WarnEx(korrekturwarnung, korrekturtext(was, wert).c_str(), 2) < 0)
+            if (PyErr_WarnEx(korrekturwarnung, korrekturtext(was, wert).c_str(), 1) < 0)
                 throw py::error_already_set();
     }
 };
@@ -128,8 +133,9 @@ public:
         if (sigaction(SIGINT, nullptr, &jetzt) != 0)
             return;
         // SIG_DFL ends the process anyway, SIG_IGN wants nothing to happen.
-        const bool funktion = (jetzt.sa_flags & SA_SIGINFO) ? jetzt.sa_sigaction != nullptr
-                                                              : jetzt.sa_handler != SIG_DFL && jetzt.sa_handler != SIG_IGN;
+        const bool funktion = (jetzt.sa_flags & SA_SIGINFO)
+                                  ? jetzt.sa_sigaction != nullptr
+                                  : jetzt.sa_handler != SIG_DFL && jetzt.sa_handler != SIG_IGN;
         if (!funktion)
             return;
         pythonsHandler = jetzt;
@@ -181,11 +187,56 @@ std::int64_t saatAusEntropie()
 {
     std::random_device quelle;
     const std::uint64_t zufall = (std::uint64_t{quelle()} << 32) | quelle();
-    return static_cast<std::int64_t>(zufall % static_cast<std::uint64_t>(bereiche::saatzahl.groesster))
-           + bereiche::saatzahl.kleinster;
+    return static_cast<std::int64_t>(zufall % static_cast<std::uint64_t>(bereiche::saatzahl.groesster)) +
+           bereiche::saatzahl.kleinster;
 }
 
 // ---- a run's description from keyword arguments --------------------------------
+
+// A start grid: a two-dimensional array of whole numbers 0, 1, 2, rows by
+// columns, within the runner's bounds.
+Gitter gitterAusArray(const py::object &objekt)
+{
+    const std::string erwartet = "'healthy', 'line' or a grid (rows x columns of 0, 1, 2)";
+    const py::object np = py::module_::import("numpy");
+    py::array roh;
+    try {
+        roh = np.attr("asarray")(objekt);
+    } catch (const py::error_already_set &) {
+        throw py::type_error("start: expected " + erwartet + ", got " + typname(objekt));
+    }
+    const char art = roh.dtype().kind();
+    if (!py::isinstance<py::array>(objekt) && roh.ndim() != 2)
+        throw py::type_error("start: expected " + erwartet + ", got " + typname(objekt));
+    if (roh.ndim() != 2 || (art != 'i' && art != 'u'))
+        throw py::type_error("start: expected " + erwartet + ", got " + typname(objekt) + " of " +
+                             std::to_string(roh.ndim()) + " dimensions and dtype " +
+                             py::str(static_cast<py::handle>(roh.dtype())).cast<std::string>());
+    const auto zeilen = roh.shape(0), spalten = roh.shape(1);
+    if (!bereiche::spalten.enthaelt(spalten) || !bereiche::zeilen.enthaelt(zeilen))
+        throw py::value_error("start: a grid of " + std::to_string(spalten) + " columns and " +
+                              std::to_string(zeilen) + " rows, expected " +
+                              std::to_string(bereiche::spalten.kleinster) + " to " +
+                              std::to_string(bereiche::spalten.groesster) + " columns and " +
+                              std::to_string(bereiche::zeilen.kleinster) + " to " +
+                              std::to_string(bereiche::zeilen.groesster) + " rows");
+    const auto werte = py::array_t<long long, py::array::c_style | py::array::forcecast>::ensure(roh);
+    const auto z = werte.unchecked<2>();
+    Gitter g;
+    g.spalten = static_cast<int>(spalten);
+    g.zeilen = static_cast<int>(zeilen);
+    g.zellen.resize(static_cast<std::size_t>(spalten * zeilen));
+    for (py::ssize_t y = 0; y < zeilen; ++y)
+        for (py::ssize_t x = 0; x < spalten; ++x) {
+            const long long v = z(y, x);
+            if (v < 0 || v > 2)
+                throw py::value_error("start: " + std::to_string(v) + " at row " + std::to_string(y) +
+                                      ", column " + std::to_string(x) +
+                                      " is no territory state (0 healthy, 1 infected, 2 dead)");
+            g.zellen[static_cast<std::size_t>(y * spalten + x)] = static_cast<std::int8_t>(v);
+        }
+    return g;
+}
 
 const char *const wandernamen[7] = {"PV", "PE", "PL", "PR", "PG", "PH", "PD"};
 
@@ -197,12 +248,17 @@ Laufbeschreibung beschreibung(const Argumente &a)
 {
     Laufbeschreibung l;
     Parametereingabe &e = l.parameter;
-    e.spalten = static_cast<int>(parameterzahl(a.spalten, "columns"));
-    e.zeilen = static_cast<int>(parameterzahl(a.zeilen, "rows"));
+    if (!a.spalten.is_none())
+        e.spalten = static_cast<int>(parameterzahl(a.spalten, "columns"));
+    if (!a.zeilen.is_none())
+        e.zeilen = static_cast<int>(parameterzahl(a.zeilen, "rows"));
     l.saat = a.saat.is_none() ? saatAusEntropie() : parameterzahl(a.saat, "seed");
-    const std::pair<const Parameter &, const py::object &> zahlen[] = {
-        {parameter::p, a.p},     {parameter::q, a.q},         {parameter::b, a.b},
-        {parameter::mig, a.mig}, {parameter::maxdist, a.maxdist}, {parameter::periode, a.periode}};
+    const std::pair<const Parameter &, const py::object &> zahlen[] = {{parameter::p, a.p},
+                                                                       {parameter::q, a.q},
+                                                                       {parameter::b, a.b},
+                                                                       {parameter::mig, a.mig},
+                                                                       {parameter::maxdist, a.maxdist},
+                                                                       {parameter::periode, a.periode}};
     for (const auto &[par, wert] : zahlen)
         e.setzen(par.schluessel, static_cast<int>(parameterzahl(wert, par.schluessel)));
     const std::pair<const Parameter &, const py::object &> schalterwerte[] = {
@@ -223,14 +279,25 @@ Laufbeschreibung beschreibung(const Argumente &a)
                  static_cast<int>(ganzzahl(folge[k], std::string("walk ") + wandernamen[k], w.min, w.max)));
 
     auto anfang = std::make_shared<Anfang>();
-    const optionen::Option &s = option("start");
-    if (!py::isinstance<py::str>(a.start))
-        throw py::type_error("start: expected " + optionen::erwartet(s) + ", got " + typname(a.start));
-    const std::string start = a.start.cast<std::string>();
-    if (start != "line" && start != "healthy")
-        throw py::value_error("start: '" + start + "' is not " + optionen::erwartet(s));
-    anfang->linie = start == "line";
-    anfang->name = start;
+    if (py::isinstance<py::str>(a.start)) {
+        const std::string start = a.start.cast<std::string>();
+        if (start != "line" && start != "healthy")
+            throw py::value_error("start: '" + start + "' is not 'healthy', 'line' or a grid");
+        anfang->linie = start == "line";
+        anfang->name = start;
+    } else {
+        anfang->art = Anfang::Art::gitter;
+        anfang->gitter = gitterAusArray(a.start);
+        anfang->name = "grid";
+        // As the runner's --initial: an extent given must be the grid's.
+        if (e.spalten.value_or(anfang->gitter.spalten) != anfang->gitter.spalten ||
+            e.zeilen.value_or(anfang->gitter.zeilen) != anfang->gitter.zeilen)
+            throw py::value_error(
+                "columns/rows: " + std::to_string(e.spalten.value_or(parameter::spalten.vorgabe)) + " x " +
+                std::to_string(e.zeilen.value_or(parameter::zeilen.vorgabe)) + " does not agree with the " +
+                std::to_string(anfang->gitter.spalten) + " x " + std::to_string(anfang->gitter.zeilen) +
+                " grid of start");
+    }
     l.anfang = anfang;
     return l;
 }
@@ -240,8 +307,8 @@ auto parameterargumente()
 {
     const auto &w = parameter::wanderung;
     return std::make_tuple(
-        py::arg("columns") = parameter::spalten.vorgabe, py::arg("rows") = parameter::zeilen.vorgabe,
-        py::arg("seed") = py::none(), py::arg("p") = parameter::p.vorgabe, py::arg("q") = parameter::q.vorgabe,
+        py::arg("columns") = py::none(), py::arg("rows") = py::none(), py::arg("seed") = py::none(),
+        py::arg("p") = parameter::p.vorgabe, py::arg("q") = parameter::q.vorgabe,
         py::arg("b") = parameter::b.vorgabe, py::arg("mig") = parameter::mig.vorgabe,
         py::arg("maxdist") = parameter::maxdist.vorgabe, py::arg("period") = parameter::periode.vorgabe,
         py::arg("long_range") = parameter::fern.vorgabe != 0, py::arg("way") = parameter::weg.vorgabe != 0,
@@ -300,8 +367,8 @@ public:
             if (!gut)
                 for (int y = 0; y < m->zeilen; ++y)
                     if (static_cast<unsigned>(spalte[y]) > 2u)
-                        throw py::value_error("grid: " + std::to_string(spalte[y]) + " at row " + std::to_string(y) +
-                                              ", column " + std::to_string(x) +
+                        throw py::value_error("grid: " + std::to_string(spalte[y]) + " at row " +
+                                              std::to_string(y) + ", column " + std::to_string(x) +
                                               " is no territory state (0 healthy, 1 infected, 2 dead)");
         }
         ausgegeben = false;
@@ -434,7 +501,10 @@ public:
     }
 };
 
-template <typename T> py::array_t<T> feld(const std::vector<T> &v) { return py::array_t<T>(v.size(), v.data()); }
+template <typename T> py::array_t<T> feld(const std::vector<T> &v)
+{
+    return py::array_t<T>(v.size(), v.data());
+}
 
 py::dict zaehlungenAlsDict(const Zaehlungen &z, std::int64_t gebiete)
 {
@@ -499,7 +569,10 @@ py::array_t<std::uint8_t> bild(Modell &modell, py::handle zellobjekt)
 
 // ---- parameters as properties ---------------------------------------------------
 
-Modellparameter werte(const Modell &modell) { return parameterVon(*modell.m).wert; }
+Modellparameter werte(const Modell &modell)
+{
+    return parameterVon(*modell.m).wert;
+}
 
 void setzen(Modell &modell, const char *schluessel, int wert)
 {
@@ -521,20 +594,42 @@ std::string hilfe(const std::string &name)
 }
 
 // The parameters' part of a docstring: each as the runner's --help has it.
-std::string parameterhilfe(bool mitStart)
+std::string parameterhilfe()
 {
     std::string t = "Parameters, as the runner's options of the same names:\n";
+    // Wrapped to 88 columns, continuation lines indented.
     const auto eintrag = [&t](const std::string &name, const std::string &art, const std::string &text) {
-        t += "  " + name + " (" + art + "): " + text + "\n";
+        const std::string ganz = "  " + name + " (" + art + "): " + text;
+        std::size_t zeile = 0;
+        for (std::size_t anfang = 0; anfang < ganz.size();) {
+            std::size_t ende = ganz.find(' ', anfang + (anfang == 0 ? 2 : 0));
+            if (ende == std::string::npos)
+                ende = ganz.size();
+            const std::string wort = ganz.substr(anfang, ende - anfang);
+            if (zeile > 0 && zeile + 1 + wort.size() > 88) {
+                t += "\n      ";
+                zeile = 6;
+            } else if (anfang > 0) {
+                t += ' ';
+                ++zeile;
+            }
+            t += wort;
+            zeile += wort.size();
+            anfang = ende + 1;
+        }
+        t += '\n';
     };
-    const auto zahl = [&](const std::string &name) {
+    const auto zahl = [&](const std::string &name, const std::string &zusatz = "") {
         const optionen::Option &o = option(name);
-        eintrag(name, std::to_string(o.min) + ".." + std::to_string(o.max) + ", default " + o.vorgabe, hilfe(name));
+        eintrag(name,
+                std::to_string(o.min) + ".." + std::to_string(o.max) + ", default " + o.vorgabe + zusatz,
+                hilfe(name));
     };
-    zahl("columns");
-    zahl("rows");
+    zahl("columns", " or the start grid's");
+    zahl("rows", " or the start grid's");
     eintrag("seed",
-            "1.." + std::to_string(bereiche::saatzahl.groesster) + ", default None: drawn from the system's entropy",
+            "1.." + std::to_string(bereiche::saatzahl.groesster) +
+                ", default None: drawn from the system's entropy",
             hilfe("seed"));
     for (const char *n : {"p", "q", "b", "mig", "maxdist", "period"})
         zahl(n);
@@ -542,8 +637,10 @@ std::string parameterhilfe(bool mitStart)
     eintrag("way", "bool, default True", hilfe("way"));
     eintrag("periodic", "bool, default False", hilfe("periodic"));
     eintrag("walk", std::string("seven per mille, default (") + option("walk").vorgabe + ")", hilfe("walk"));
-    if (mitStart)
-        eintrag("start", "'line' or 'healthy', default 'line'", hilfe("start"));
+    eintrag("start", "'line', 'healthy' or a grid, default 'line'",
+            hilfe("start") +
+                "; or a grid to start from as the runner's --initial: an integer array of 0, 1, 2, "
+                "rows x columns (m.grid of another model, for one)");
     return t;
 }
 
@@ -561,30 +658,30 @@ PYBIND11_MODULE(_kern, modul)
     modul.attr("HEALTHY") = static_cast<int>(Fuchsmodell::gesund);
     modul.attr("INFECTED") = static_cast<int>(Fuchsmodell::infiziert);
     modul.attr("DEAD") = static_cast<int>(Fuchsmodell::tot);
-    modul.attr("COLOURS") = py::make_tuple(
-        py::make_tuple(gitterfarben[0][0], gitterfarben[0][1], gitterfarben[0][2]),
-        py::make_tuple(gitterfarben[1][0], gitterfarben[1][1], gitterfarben[1][2]),
-        py::make_tuple(gitterfarben[2][0], gitterfarben[2][1], gitterfarben[2][2]));
-    modul.attr("PARAMETER_HELP") = parameterhilfe(true);
+    modul.attr("COLOURS") =
+        py::make_tuple(py::make_tuple(gitterfarben[0][0], gitterfarben[0][1], gitterfarben[0][2]),
+                       py::make_tuple(gitterfarben[1][0], gitterfarben[1][1], gitterfarben[1][2]),
+                       py::make_tuple(gitterfarben[2][0], gitterfarben[2][1], gitterfarben[2][2]));
+    modul.attr("PARAMETER_HELP") = parameterhilfe();
 
     const std::string modelldoku =
-        "Model(columns=250, rows=100, seed=None, p=400, q=150, b=800, mig=8, maxdist=60, period=6,\n"
+        "Model(columns=None, rows=None, seed=None, p=400, q=150, b=800, mig=8, maxdist=60, period=6,\n"
         "      long_range=True, way=True, periodic=False, walk=(100, 700, 250, 250, 500, 50, 200),\n"
         "      start='line')\n\n"
         "The rabies model of the window and the runner tollwut-batch: the same rules, the same\n"
         "random draws, the same grids from the same seed. A fresh model holds step 0; step()\n"
         "advances it as the runner does. B and Q are corrected as in the runner, so that\n"
         "B + Q stays below 1000 per mille (with a CorrectionWarning).\n\n" +
-        parameterhilfe(true) +
+        parameterhilfe() +
         "\nThe grid (m.grid) is a NumPy view of the current territories, rows x columns:\n"
         "0 healthy (tollwut.HEALTHY), 1 infected (INFECTED), 2 dead (DEAD).";
     py::class_<Modell> klasse(modul, "Model", modelldoku.c_str());
     std::apply(
         [&klasse](auto... argumente) {
-            klasse.def(py::init([](py::object spalten, py::object zeilen, py::object saat, py::object p, py::object q,
-                                   py::object b, py::object mig, py::object maxdist, py::object periode,
-                                   py::object fern, py::object weg, py::object periodisch, py::object wanderung,
-                                   py::object start) {
+            klasse.def(py::init([](py::object spalten, py::object zeilen, py::object saat, py::object p,
+                                   py::object q, py::object b, py::object mig, py::object maxdist,
+                                   py::object periode, py::object fern, py::object weg, py::object periodisch,
+                                   py::object wanderung, py::object start) {
                            return modellNeu({spalten, zeilen, saat, p, q, b, mig, maxdist, periode, fern, weg,
                                              periodisch, wanderung, start});
                        }),
@@ -600,14 +697,15 @@ PYBIND11_MODULE(_kern, modul)
                "consistent at that step. A grid value other than 0, 1, 2 written through a view is\n"
                "refused here with ValueError, before any step.");
     klasse.def("_record", &aufzeichnen, py::arg("steps"));
-    klasse.def("counts",
-               [](Modell &m) {
-                   Modell::Zugriff z(m);
-                   m.gitterPruefen();
-                   const Zaehlung c = m.m->zaehlen();
-                   return py::make_tuple(c.gesund, c.infiziert, c.tot);
-               },
-               "counts() -> (healthy, infected, dead): the territories in each state now.");
+    klasse.def(
+        "counts",
+        [](Modell &m) {
+            Modell::Zugriff z(m);
+            m.gitterPruefen();
+            const Zaehlung c = m.m->zaehlen();
+            return py::make_tuple(c.gesund, c.infiziert, c.tot);
+        },
+        "counts() -> (healthy, infected, dead): the territories in each state now.");
     klasse.def_property_readonly(
         "step_count",
         [](Modell &m) {
@@ -615,11 +713,14 @@ PYBIND11_MODULE(_kern, modul)
             return m.m->schrittzahl;
         },
         "Steps taken since the start (a loaded state goes on counting from its step).");
-    klasse.def_property_readonly("seed", [](const Modell &m) { return m.saat; },
-                                 "The seed number the run started from (the generator's seed word is its "
-                                 "negative); drawn from the system's entropy when none was given.");
-    klasse.def_property_readonly("columns", [](const Modell &m) { return m.m->spalten; }, hilfe("columns").c_str());
-    klasse.def_property_readonly("rows", [](const Modell &m) { return m.m->zeilen; }, hilfe("rows").c_str());
+    klasse.def_property_readonly(
+        "seed", [](const Modell &m) { return m.saat; },
+        "The seed number the run started from (the generator's seed word is its "
+        "negative); drawn from the system's entropy when none was given.");
+    klasse.def_property_readonly(
+        "columns", [](const Modell &m) { return m.m->spalten; }, hilfe("columns").c_str());
+    klasse.def_property_readonly(
+        "rows", [](const Modell &m) { return m.m->zeilen; }, hilfe("rows").c_str());
     klasse.def_property(
         "grid", &gitteransicht,
         [](py::object selbst, py::object werte) {
@@ -636,9 +737,12 @@ PYBIND11_MODULE(_kern, modul)
     const struct {
         const char *name;
         int Modellparameter::*feld;
-    } zahlen[] = {{"p", &Modellparameter::p},           {"q", &Modellparameter::q},
-                  {"b", &Modellparameter::b},           {"mig", &Modellparameter::mig},
-                  {"maxdist", &Modellparameter::maxdist}, {"period", &Modellparameter::periode}};
+    } zahlen[] = {{"p", &Modellparameter::p},
+                  {"q", &Modellparameter::q},
+                  {"b", &Modellparameter::b},
+                  {"mig", &Modellparameter::mig},
+                  {"maxdist", &Modellparameter::maxdist},
+                  {"period", &Modellparameter::periode}};
     for (const auto &z : zahlen) {
         const std::string name = z.name;
         const auto feldzeiger = z.feld;
@@ -651,7 +755,8 @@ PYBIND11_MODULE(_kern, modul)
                 return werte(m).*feldzeiger;
             },
             [name](Modell &m, py::handle wert) {
-                setzen(m, parameterfeld(name)->parameter->schluessel, static_cast<int>(parameterzahl(wert, name)));
+                setzen(m, parameterfeld(name)->parameter->schluessel,
+                       static_cast<int>(parameterzahl(wert, name)));
             },
             doku.c_str());
     }
@@ -695,7 +800,8 @@ PYBIND11_MODULE(_kern, modul)
             Parametereingabe e;
             for (std::size_t k = 0; k < 7; ++k)
                 e.setzen(parameter::wanderung[k].schluessel,
-                         static_cast<int>(ganzzahl(folge[k], std::string("walk ") + wandernamen[k], w.min, w.max)));
+                         static_cast<int>(
+                             ganzzahl(folge[k], std::string("walk ") + wandernamen[k], w.min, w.max)));
             Modell::Zugriff zugriff(m);
             parameterAnwenden(*m.m, e, false);
         },
@@ -712,10 +818,11 @@ PYBIND11_MODULE(_kern, modul)
         "A model holding the state in path (written by save_state or tollwut-batch --save-state),\n"
         "which goes on exactly as the saved one would have. OSError when the file cannot be read,\n"
         "ValueError (naming the line) when it is no state.");
-    const std::string bilddoku = "image(cell=4) -> numpy.ndarray\n\n"
-                                 "The current grid as an RGB picture (rows*cell, columns*cell, 3) of uint8 in the\n"
-                                 "window's colours, for matplotlib.pyplot.imshow; cell: " +
-                                 hilfe("cell") + " (1..16).";
+    const std::string bilddoku =
+        "image(cell=4) -> numpy.ndarray\n\n"
+        "The current grid as an RGB picture (rows*cell, columns*cell, 3) of uint8 in the\n"
+        "window's colours, for matplotlib.pyplot.imshow; cell: " +
+        hilfe("cell") + " (1..16).";
     klasse.def("image", &bild, py::arg("cell") = 4, bilddoku.c_str());
     klasse.def(py::pickle([](Modell &m) { return py::bytes(zustandstext(m)); },
                           [](const py::bytes &text) {
@@ -731,19 +838,21 @@ PYBIND11_MODULE(_kern, modul)
             modul.def(
                 "_ensemble",
                 [](py::object replikate, py::object schrittzahl, py::object jobs, py::object spalten,
-                   py::object zeilen, py::object saat, py::object p, py::object q, py::object b, py::object mig,
-                   py::object maxdist, py::object periode, py::object fern, py::object weg, py::object periodisch,
-                   py::object wanderung, py::object start) {
+                   py::object zeilen, py::object saat, py::object p, py::object q, py::object b,
+                   py::object mig, py::object maxdist, py::object periode, py::object fern, py::object weg,
+                   py::object periodisch, py::object wanderung, py::object start) {
                     Replikatauftrag auftrag;
-                    auftrag.lauf = beschreibung(
-                        {spalten, zeilen, saat, p, q, b, mig, maxdist, periode, fern, weg, periodisch, wanderung, start});
+                    auftrag.lauf = beschreibung({spalten, zeilen, saat, p, q, b, mig, maxdist, periode, fern,
+                                                 weg, periodisch, wanderung, start});
                     const optionen::Option &r = option("replicates");
                     auftrag.anzahl = ganzzahl(replikate, "replicates", r.min, r.max);
                     const optionen::Option &s = option("steps");
-                    auftrag.schritte = static_cast<std::uint64_t>(ganzzahl(schrittzahl, "steps", s.min, s.max));
+                    auftrag.schritte =
+                        static_cast<std::uint64_t>(ganzzahl(schrittzahl, "steps", s.min, s.max));
                     const optionen::Option &j = option("jobs");
-                    auftrag.jobs = jobs.is_none() ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
-                                                  : static_cast<int>(ganzzahl(jobs, "jobs", j.min, j.max));
+                    auftrag.jobs = jobs.is_none()
+                                       ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
+                                       : static_cast<int>(ganzzahl(jobs, "jobs", j.min, j.max));
                     // Set up once here, so that a correction is warned about once.
                     Korrekturen k;
                     const std::unique_ptr<Fuchsmodell> probe = modellAufsetzen(auftrag.lauf, k.melder());

@@ -21,12 +21,20 @@ from . import _kern
 Model.__module__ = __name__
 CorrectionWarning.__module__ = __name__
 
+import warnings as _warnings
+
 try:
     import pandas as _pandas
 except ImportError:  # the results then come as NumPy arrays
     _pandas = None
 
 __all__ = ["Model", "run", "ensemble", "HEALTHY", "INFECTED", "DEAD", "COLOURS", "CorrectionWarning"]
+
+
+def _weitersagen(gewarnt):
+    """Warnings caught here, told at the caller's line."""
+    for w in gewarnt:
+        _warnings.warn(w.message, w.category, stacklevel=3)
 
 
 def run(steps, **params):
@@ -41,7 +49,10 @@ def run(steps, **params):
     params are those of tollwut.Model:
 
     """
-    m = Model(**params)
+    with _warnings.catch_warnings(record=True) as gewarnt:
+        _warnings.simplefilter("always", CorrectionWarning)
+        m = Model(**params)
+    _weitersagen(gewarnt)
     spalten = m._record(steps)
     if _pandas is None:
         spalten["seed"] = m.seed
@@ -73,7 +84,10 @@ def ensemble(replicates, steps, jobs=None, **params):
     params are those of tollwut.Model:
 
     """
-    statistik, zusammenfassung, saat = _kern._ensemble(replicates, steps, jobs, **params)
+    with _warnings.catch_warnings(record=True) as gewarnt:
+        _warnings.simplefilter("always", CorrectionWarning)
+        statistik, zusammenfassung, saat = _kern._ensemble(replicates, steps, jobs, **params)
+    _weitersagen(gewarnt)
     # The summary rows as the runner's --summary file has them.
     zeilen = zusammenfassung.splitlines()
     namen = zeilen[0].split(",")

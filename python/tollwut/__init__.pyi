@@ -21,8 +21,8 @@ class Model:
 
     def __init__(
         self,
-        columns: int = 250,
-        rows: int = 100,
+        columns: Optional[int] = None,
+        rows: Optional[int] = None,
         seed: Optional[int] = None,
         p: int = 400,
         q: int = 150,
@@ -34,7 +34,7 @@ class Model:
         way: bool = True,
         periodic: bool = False,
         walk: Sequence[int] = (100, 700, 250, 250, 500, 50, 200),
-        start: str = "line",
+        start: Union[str, npt.ArrayLike] = "line",
     ) -> None: ...
     def step(self, n: int = 1) -> None:
         """n steps as the runner takes them, GIL released; Ctrl+C stops after the step in progress."""

@@ -140,13 +140,20 @@ class GleichDemLaeufer(unittest.TestCase):
             self.assertEqual(csv(m._record(17)), r.stdout)
             self.assertEqual(gittertext(m.grid), pathlib.Path(g).read_text())
 
-    def test_ensemble(self):
-        kw = dict(seed=2000, columns=30, rows=20, periodic=True, q=400, b=700)
+    def test_ensemble_vom_gemalten_gitter(self):
+        """Replicates from a grid painted through the view, as the runner's --replicates --initial."""
+        # Weak enough that some runs die out and some not.
+        kw = dict(seed=2000, periodic=True, p=150, q=400, b=700)
+        maler = tollwut.Model(columns=30, rows=20, start="healthy")
+        maler.grid[5:8, :] = tollwut.INFECTED
+        maler.grid[:, 12:14] = tollwut.DEAD
         with tempfile.TemporaryDirectory() as d:
-            summe = os.path.join(d, "summary.csv")
-            r = laeufer("--replicates", "7", "--jobs", "2", "--steps", "40", "--summary", summe, *optionen(kw))
+            summe, start = os.path.join(d, "summary.csv"), os.path.join(d, "start.grid")
+            pathlib.Path(start).write_text(gittertext(maler.grid))
+            r = laeufer("--replicates", "7", "--jobs", "2", "--steps", "40", "--summary", summe, "--initial", start,
+                        *optionen(kw))
             with self.assertWarns(tollwut.CorrectionWarning):
-                stats, zusammen = tollwut.ensemble(7, 40, jobs=2, **kw)
+                stats, zusammen = tollwut.ensemble(7, 40, jobs=2, start=maler.grid, **kw)
             zahl = lambda v: "%.6g" % v if isinstance(v, float) else str(v)
             text = ",".join(stats.columns) + "\n" + "".join(
                 ",".join(zahl(v) for v in zeile) + "\n" for zeile in stats.itertuples(index=False))
@@ -157,6 +164,7 @@ class GleichDemLaeufer(unittest.TestCase):
             self.assertEqual(text, pathlib.Path(summe).read_text())
             self.assertEqual(list(zusammen.seed), list(range(2000, 2007)))
             self.assertEqual(stats.attrs["seed"], 2000)
+            self.assertTrue(zusammen.extinct_step.isna().any() and zusammen.extinct_step.notna().any())
 
 
 class Gitteransicht(unittest.TestCase):
@@ -277,8 +285,13 @@ class FalscheEingaben(unittest.TestCase):
             (dict(walk=(1, 2)), ValueError, "^walk: 2 values, expected seven whole numbers from 0 to 1000"),
             (dict(walk="1234567"), TypeError, "^walk: expected seven"),
             (dict(walk=(1, 2, 3, 4, 5, 6, 1001)), ValueError, "^walk PD: 1001 is not a whole number from 0 to 1000$"),
-            (dict(start="diagonal"), ValueError, "^start: 'diagonal' is not 'healthy' or 'line'$"),
+            (dict(start="diagonal"), ValueError, "^start: 'diagonal' is not 'healthy', 'line' or a grid$"),
             (dict(start=None), TypeError, "^start: expected"),
+            (dict(start=np.zeros((5, 8))), TypeError, "^start: expected .* dtype float64$"),
+            (dict(start=np.zeros((5, 3), int)), ValueError, "^start: a grid of 3 columns and 5 rows, expected 4 to"),
+            (dict(start=[[0, 1, 2, 0], [0, 0, 7, 0]]), ValueError, "^start: 7 at row 1, column 2 is no territory"),
+            (dict(start=np.zeros((5, 8), int), rows=6), ValueError,
+             "^columns/rows: 250 x 6 does not agree with the 8 x 5 grid of start$"),
         ]
         for kw, art, text in faelle:
             with self.subTest(**{k: repr(v) for k, v in kw.items()}):
