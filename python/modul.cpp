@@ -24,6 +24,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,21 @@ bool laufenUnterbrechbar(Lauf &lauf, std::uint64_t schritte, Unterbrechbar &u)
             return true;
     }
     return false;
+}
+
+// As the runner: statistics that would take more than half of the
+// machine's memory are refused before they are begun.
+void speicherPruefen(std::uint64_t bedarf)
+{
+    const long seiten = sysconf(_SC_PHYS_PAGES), seite = sysconf(_SC_PAGE_SIZE);
+    if (seiten <= 0 || seite <= 0)
+        return;
+    const std::uint64_t haelfte = static_cast<std::uint64_t>(seiten) * static_cast<std::uint64_t>(seite) / 2;
+    constexpr std::uint64_t mb = 1u << 20;
+    if (bedarf > haelfte)
+        throw py::value_error("the statistics would need " + std::to_string(bedarf / mb + (bedarf % mb != 0)) +
+                              " MB (runs x steps), more than half of this machine's memory (" +
+                              std::to_string(haelfte / mb) + " MB); use fewer runs or steps");
 }
 
 std::int64_t saatAusEntropie()
@@ -788,7 +804,6 @@ PYBIND11_MODULE(_kern, modul)
             return py::make_tuple(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
         },
         [](Modell &m, py::object wert) {
-            Argumente a;
             // Checked as the constructor checks it, the rest left alone.
             const optionen::Option &w = option("walk");
             if (py::isinstance<py::str>(wert) || !PySequence_Check(wert.ptr()))
@@ -858,6 +873,7 @@ PYBIND11_MODULE(_kern, modul)
                     const std::unique_ptr<Fuchsmodell> probe = modellAufsetzen(auftrag.lauf, k.melder());
                     k.warnen();
                     const auto n = static_cast<std::size_t>(auftrag.anzahl);
+                    speicherPruefen(statistik::speicherbedarf(n, auftrag.schritte + 1));
                     statistik::Ensemble ensemble(n, static_cast<std::size_t>(auftrag.schritte) + 1,
                                                  static_cast<std::int64_t>(probe->schrittzahl),
                                                  static_cast<std::int32_t>(probe->spalten * probe->zeilen));

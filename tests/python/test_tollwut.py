@@ -305,6 +305,7 @@ class FalscheEingaben(unittest.TestCase):
             (lambda: tollwut.run(-1), ValueError, "^steps: -1"),
             (lambda: tollwut.ensemble(0, 5), ValueError, "^replicates: 0 is not a whole number from 1 to 100000$"),
             (lambda: tollwut.ensemble(2, 5, jobs=0), ValueError, "^jobs: 0 is not"),
+            (lambda: tollwut.ensemble(100000, 4294967295), ValueError, "^the statistics would need \\d+ MB"),
             (lambda: tollwut.Model(nonsense=1), TypeError, "nonsense|incompatible"),
         ]:
             with self.subTest(text=text), self.assertRaisesRegex(art, text):
