@@ -139,6 +139,12 @@ public:
                                   : jetzt.sa_handler != SIG_DFL && jetzt.sa_handler != SIG_IGN;
         if (!funktion)
             return;
+        // A run started by Python's handler during another run: the flag
+        // is already watched, and the handler stays as it is.
+        if ((jetzt.sa_flags & SA_SIGINFO) && jetzt.sa_sigaction == unterbrechungMerken) {
+            innen = true;
+            return;
+        }
         pythonsHandler = jetzt;
         struct sigaction neu = jetzt;
         neu.sa_flags |= SA_SIGINFO;
@@ -155,7 +161,7 @@ public:
     Unterbrechbar &operator=(const Unterbrechbar &) = delete;
 
     // The flag for Lauf::laufen (nullptr when Ctrl+C cannot come here).
-    const std::atomic<int> *flagge() const { return aktiv ? &unterbrochen : nullptr; }
+    const std::atomic<int> *flagge() const { return aktiv || innen ? &unterbrochen : nullptr; }
     // Called without the GIL after a run stopped for the flag: true when
     // Python's handler raised (the exception is then set).
     bool pythonFragen()
@@ -166,7 +172,8 @@ public:
     }
 
 private:
-    bool aktiv = false;
+    bool aktiv = false; // this one put the handler in front
+    bool innen = false; // an outer one did
 };
 
 // Runs `schritte` steps of `lauf`, interruptible as above. Called without
@@ -194,7 +201,8 @@ void speicherPruefen(std::uint64_t bedarf)
     const std::uint64_t haelfte = static_cast<std::uint64_t>(seiten) * static_cast<std::uint64_t>(seite) / 2;
     constexpr std::uint64_t mb = 1u << 20;
     if (bedarf > haelfte)
-        throw py::value_error("the statistics would need " + std::to_string(bedarf / mb + (bedarf % mb != 0)) +
+        throw py::value_error("the statistics would need " +
+                              std::to_string(bedarf / mb + (bedarf % mb != 0)) +
                               " MB (runs x steps), more than half of this machine's memory (" +
                               std::to_string(haelfte / mb) + " MB); use fewer runs or steps");
 }
