@@ -167,6 +167,25 @@ class GleichDemLaeufer(unittest.TestCase):
             self.assertTrue(zusammen.extinct_step.isna().any() and zusammen.extinct_step.notna().any())
 
 
+    def test_ohne_pandas(self):
+        """Without pandas the same columns come as NumPy arrays."""
+        kw = dict(seed=12, columns=20, rows=10, p=150, long_range=False)
+        df = tollwut.run(15, **kw)
+        stats, zusammen = tollwut.ensemble(5, 30, **kw)
+        vorher, tollwut._pandas = tollwut._pandas, None
+        try:
+            felder = tollwut.run(15, **kw)
+            stats_felder, zusammen_felder = tollwut.ensemble(5, 30, **kw)
+        finally:
+            tollwut._pandas = vorher
+        self.assertEqual(felder.pop("seed"), 12)
+        for tabelle, felder in ((df, felder), (stats, stats_felder), (zusammen, zusammen_felder)):
+            self.assertEqual(list(felder), list(tabelle.columns))
+            for name, werte in felder.items():
+                self.assertIsInstance(werte, np.ndarray)
+                np.testing.assert_array_equal(werte, tabelle[name].to_numpy(dtype=float, na_value=np.nan))
+
+
 class Gitteransicht(unittest.TestCase):
     def test_ansicht_ist_das_gitter(self):
         m = tollwut.Model(seed=5, columns=12, rows=7, start="healthy")
