@@ -3,6 +3,7 @@
 #include "matrix.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <csignal>
 #include <cstdio>
@@ -29,6 +30,9 @@ int main(int argc, char **argv)
     qtargumente.push_back(nullptr);
 
     QApplication anwendung(qtanzahl, qtargumente.data());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tollwut.svg")));
+    // Lets a Wayland desktop find the menu entry, and with it the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tollwut"));
     try {
         Hauptfenster fenster(nullptr, nullptr);
         fenster.starten(start);

@@ -5,8 +5,11 @@
 #include "ensemble.h"
 #include "ensemblebild.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -53,18 +56,21 @@ bool statistikSchreiben(std::FILE *aus, const statistik::Ensemble &ensemble)
             text.clear();
         }
     }
-    if (!text.empty())
-        gut = gut && std::fwrite(text.data(), 1, text.size(), aus) == text.size();
-    return std::fflush(aus) == 0 && gut;
+    if (gut && !text.empty())
+        gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
+    // The first failure's error stands, not what a later flush makes of it.
+    return gut && std::fflush(aus) == 0;
 }
 
-bool textSchreiben(const std::string &pfad, const std::string &text)
+bool bildSchreiben(const std::string &pfad, const QImage &bild, const char *format)
 {
-    std::FILE *aus = std::fopen(pfad.c_str(), "wb");
-    if (!aus)
+    QBuffer puffer;
+    puffer.open(QIODevice::WriteOnly);
+    if (!bild.save(&puffer, format)) {
+        errno = 0; // the encoder's failure, not a write's
         return false;
-    const bool gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
-    return std::fclose(aus) == 0 && gut;
+    }
+    return datenDateiSchreiben(pfad, puffer.data().constData(), static_cast<std::size_t>(puffer.data().size()));
 }
 
 std::string plotformatPruefen(const Ausgabedatei &plot)

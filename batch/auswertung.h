@@ -5,6 +5,7 @@
 #include <string>
 
 class Ausgabedatei;
+class QImage;
 namespace statistik {
 class Ensemble;
 }
@@ -26,10 +27,12 @@ int ausgabefehler(int fehlernummer);
 // machine's memory; else the message that refuses them.
 std::string speicherPruefen(std::uint64_t bedarf);
 
-// The statistics of every step, header first.
+// The statistics of every step, header first. On failure errno holds the
+// failed write's error, as for every writer here.
 bool statistikSchreiben(std::FILE *aus, const statistik::Ensemble &ensemble);
 
-bool textSchreiben(const std::string &pfad, const std::string &text);
+// An image in the given Qt format (encoded in memory, then written).
+bool bildSchreiben(const std::string &pfad, const QImage &bild, const char *format);
 
 // Empty when the plot's name ends in .png or .svg (or no plot is asked for).
 std::string plotformatPruefen(const Ausgabedatei &plot);

@@ -9,6 +9,9 @@
 #include "laufausgaben.h"
 #include "laufbericht.h"
 #include "laufzusammenfassung.h"
+#include "titel.h"
+#include "messgroessen.h"
+#include "feldmessung.h"
 #include "verlaufsbild.h"
 #include "version.h"
 
@@ -24,47 +27,6 @@
 using auswertung::fehler;
 
 namespace {
-
-// The plot's title: the seed and the parameters that differ from the defaults.
-std::string plottitel(std::int64_t saat, const Anfang &a, const Fuchsmodell &m)
-{
-    std::string t = "seed " + std::to_string(saat);
-    if (a.art == Anfang::Art::zustand)
-        t += " (continued from step " + std::to_string(a.zustand.schrittzahl) + ")";
-    else if (a.art == Anfang::Art::gitter)
-        t += ", start " + a.name;
-    else if (!a.linie)
-        t += ", start healthy";
-    const Ergebnis<Modellparameter> p = parameterVon(m);
-    if (!p.gut())
-        return t;
-    const Modellparameter v;
-    const auto zahl = [&t](const char *name, int wert, int vorgabe) {
-        if (wert != vorgabe)
-            t += std::string(", ") + name + " " + std::to_string(wert);
-    };
-    zahl("P", p.wert.p, v.p);
-    zahl("Q", p.wert.q, v.q);
-    zahl("B", p.wert.b, v.b);
-    zahl("mig", p.wert.mig, v.mig);
-    zahl("maxdist", p.wert.maxdist, v.maxdist);
-    zahl("period", p.wert.periode, v.periode);
-    if (p.wert.fern != v.fern)
-        t += ", no long range";
-    if (p.wert.weg != v.weg)
-        t += ", no way";
-    if (p.wert.periodisch != v.periodisch)
-        t += ", periodic";
-    if (p.wert.wanderung != v.wanderung) {
-        t += ", walk ";
-        for (std::size_t k = 0; k < 7; ++k)
-            t += (k ? "," : "") + std::to_string(p.wert.wanderung[k]);
-    }
-    if (m.spalten != 250 || m.zeilen != 100)
-        t += ", " + std::to_string(m.spalten) + " x " + std::to_string(m.zeilen);
-    return t;
-}
-
 
 // The state every N steps (not after the last: the run's end writes it).
 class Sicherung : public Laufbeobachter
@@ -158,23 +120,23 @@ private:
 } // namespace
 
 int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfangZeiger, Einzelausgaben &aus,
-               const QByteArray &bildformat, const std::atomic<int> &signal)
+               const QByteArray &bildformat, const std::atomic<int> &signal, std::FILE *zeilenziel)
 {
     const Anfang &anfang = *anfangZeiger;
     const auto beginn = std::chrono::steady_clock::now();
     const QDateTime begonnen = QDateTime::currentDateTimeUtc();
 
-    const std::int64_t saat = anfang.art == Anfang::Art::zustand ? anfang.zustand.saatzahl
-                              : o.saat                          ? *o.saat
+    // From a state, --seed S draws the future of seed S, as replicate k
+    // of futures does with S + k; without, the saved generator goes on.
+    const bool zukunft = anfang.art == Anfang::Art::zustand && o.saat;
+    const std::int64_t saat = o.saat                                ? *o.saat
+                              : anfang.art == Anfang::Art::zustand ? anfang.zustand.saatzahl
                                                                 : saatAusEntropie();
     std::fprintf(stderr, "seed %lld\n", static_cast<long long>(saat));
-    std::unique_ptr<Fuchsmodell> modell = modellAufsetzen(laufbeschreibung(o, anfangZeiger, saat), korrekturMelden);
+    Laufbeschreibung beschreibung = laufbeschreibung(o, anfangZeiger, saat);
+    beschreibung.neuerGenerator = zukunft;
+    std::unique_ptr<Fuchsmodell> modell = modellAufsetzen(beschreibung, korrekturMelden);
     Fuchsmodell &m = *modell;
-
-    // Checked against the parameters as they will run, before any step.
-    if (aus.zustand.gesetzt())
-        if (const Ergebnis<Modellzustand> z = zustandVon(m, static_cast<std::int32_t>(saat)); !z.gut())
-            return fehler(2, "--save-state: " + z.fehler);
 
     // The picture is made before the run, so that a lack of memory shows
     // before a long run rather than after it.
@@ -191,7 +153,7 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
     const std::int64_t gebiete = static_cast<std::int64_t>(m.spalten) * m.zeilen;
 
     Lauf lauf(m);
-    Zeilenschreiber zeilen(stdout, gebiete, true);
+    Zeilenschreiber zeilen(zeilenziel, gebiete, true);
     lauf.beobachten(zeilen);
 
     std::optional<bilder::Verlaufssammler> verlauf;
@@ -206,6 +168,11 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         summe.emplace(std::to_string(saat), static_cast<std::int64_t>(erster), static_cast<std::int32_t>(gebiete));
         lauf.beobachten(zusammenfasser.emplace(*summe));
     }
+
+    // The field measures, for the summary row and the record.
+    std::optional<Messung> messung;
+    if (aus.zusammenfassung.gesetzt() || aus.protokoll.gesetzt())
+        lauf.beobachten(messung.emplace(m, frontmethode(o, anfang)));
 
     // The animation is written frame by frame into its temporary file.
     bilder::Gifanimation animation;
@@ -226,7 +193,7 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
     const std::function<void()> zustandSichern = [&]() {
         const Ergebnis<Modellzustand> z = zustandVon(m, static_cast<std::int32_t>(saat));
         const std::string f = z.gut() ? aus.zustand.schreiben([&](const std::string &pfad) {
-            return auswertung::textSchreiben(pfad, zustandText(z.wert));
+            return textDateiSchreiben(pfad, zustandText(z.wert));
         })
                                       : "--save-state: " + z.fehler;
         if (!f.empty())
@@ -252,6 +219,12 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
     }
     fortschritt.beenden();
 
+    std::vector<std::string> messfelder;
+    if (messung)
+        messfelder = statistik::messfelder(messung->ergebnis(), skala(o));
+    if (summe)
+        summe->messfelderSetzen(messfelder);
+
     // Every output is attempted even if one fails.
     if (animationsaufnahme) {
         animationsaufnahme->abschliessen(m);
@@ -263,26 +236,30 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         zustandSichern();
     if (aus.gitter.gesetzt())
         if (std::string f = aus.gitter.schreiben(
-                [&](const std::string &pfad) { return auswertung::textSchreiben(pfad, gitterText(m)); });
+                [&](const std::string &pfad) { return textDateiSchreiben(pfad, gitterText(m)); });
             !f.empty())
             status = fehler(1, f);
     if (aus.bild.gesetzt()) {
         gitterbildZeichnen(bildpuffer, m, o.zelle);
         if (std::string f = aus.bild.schreiben([&](const std::string &pfad) {
-                return bildpuffer.save(QString::fromStdString(pfad), bildformat.constData());
+                return auswertung::bildSchreiben(pfad, bildpuffer, bildformat.constData());
             });
             !f.empty())
             status = fehler(1, f);
     }
     if (summe)
         if (std::string f = aus.zusammenfassung.schreiben([&](const std::string &pfad) {
-                return auswertung::textSchreiben(pfad, statistik::Laufzusammenfassung::kopf() + summe->zeile());
+                return textDateiSchreiben(pfad, statistik::Laufzusammenfassung::kopf() + summe->zeile());
             });
             !f.empty())
             status = fehler(1, f);
     if (verlauf) {
         const auto format = *bilder::bildformat(QString::fromStdString(aus.plot.pfad()));
-        const QString titel = QString::fromStdString(plottitel(saat, anfang, m));
+        const auto unterbrochen = ende.grund == Laufende::Grund::angehalten ? std::optional<std::uint64_t>(m.schrittzahl)
+                                                                            : std::nullopt;
+        bilder::Laufangaben angaben = bilder::laufangabenVon(anfang, m);
+        angaben.zukunft = zukunft;
+        const QString titel = QString::fromStdString(bilder::lauftitel(saat, angaben, unterbrochen));
         auswertung::zeichnenVorbereiten();
         if (std::string f = aus.plot.schreiben([&](const std::string &pfad) {
                 return bilder::verlaufschreiben(QString::fromStdString(pfad), format,
@@ -297,6 +274,11 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         b.version = TOLLWUT_VERSION;
         b.saat = saat;
         b.schritte = ende.schritte;
+        b.ersterSchritt = erster;
+        b.letzterSchritt = m.schrittzahl;
+        b.unterbrochen = ende.grund == Laufende::Grund::angehalten;
+        if (anfang.art == Anfang::Art::zustand)
+            b.geschichte = Laufbericht::Geschichte{anfang.zustand.saatzahl, anfang.zustand.schrittzahl};
         b.start = anfang.name;
         b.spalten = m.spalten;
         b.zeilen = m.zeilen;
@@ -305,8 +287,11 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
         b.begonnen = begonnen;
         b.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
         b.zaehlung = m.zaehlen();
+        b.messungen = statistik::messungenSpalten() + '\n' + statistik::messzeile(messfelder);
+        b.kmJeGebiet = o.kmJeGebiet;
+        b.tageJeSchritt = o.tageJeSchritt;
         if (std::string f = aus.protokoll.schreiben(
-                [&](const std::string &pfad) { return auswertung::textSchreiben(pfad, laufberichtJson(b)); });
+                [&](const std::string &pfad) { return textDateiSchreiben(pfad, laufberichtJson(b)); });
             !f.empty())
             status = fehler(1, f);
     }

@@ -28,6 +28,13 @@ struct Laufoptionen
     long long replikate = 0; // --replicates; 0: a single run
     int jobs = 0;            // --jobs; 0: the number of cores
     std::string laufordner, zusammenfassung;
+    // --runs-keep: each replicate's final state, grid, image into laufordner.
+    bool laufzustaende = false, laufgitter = false, laufbilder = false;
+    // The field measures: the front's method (unset: by the start), the
+    // scale to km and years, the ensemble's measures and survival curve.
+    std::optional<bool> frontLinie;
+    double kmJeGebiet = 2, tageJeSchritt = 7;
+    std::string messdatei, ueberlebensdatei;
 
     std::string plotdatei;
     int plotbreite = 1200, plothoehe = 600;

@@ -88,7 +88,8 @@ int laufen(int argc, char **argv)
     Einzelausgaben aus{{"--grid", o.gitterdatei},         {"--image", o.bilddatei},
                        {"--save-state", o.speicherdatei}, {"--record", o.protokolldatei},
                        {"--summary", o.zusammenfassung},  {"--plot", o.plotdatei},
-                       {"--animation", o.animationsdatei}};
+                       {"--animation", o.animationsdatei}, {"--measures", o.messdatei},
+                       {"--survival", o.ueberlebensdatei}};
     if (std::string f = auswertung::plotformatPruefen(aus.plot); !f.empty())
         return fehler(2, f);
     if (aus.animation.gesetzt() && !QString::fromStdString(o.animationsdatei).endsWith(".gif", Qt::CaseInsensitive))
@@ -101,17 +102,13 @@ int laufen(int argc, char **argv)
         return fehler(2, f);
     const auto anfangZeiger = std::make_shared<const Anfang>(anfang.wert);
 
-    Ausgabedatei *const alle[] = {&aus.gitter, &aus.bild, &aus.zustand, &aus.protokoll,
-                                  &aus.zusammenfassung, &aus.plot, &aus.animation};
-    for (Ausgabedatei *d : alle)
-        if (d->gesetzt())
-            if (const std::string f = d->pruefen(); !f.empty())
-                return fehler(1, f);
-    // Two spellings of one file would have one output overwrite the other.
-    for (Ausgabedatei *x : alle)
-        for (Ausgabedatei *y : alle)
-            if (x < y && x->gleich(*y))
-                return fehler(2, y->option() + ": the same file as " + x->option());
+    int status = 0;
+    if (const std::string f = ausgabenPruefen({&aus.gitter, &aus.bild, &aus.zustand, &aus.protokoll,
+                                               &aus.zusammenfassung, &aus.plot, &aus.animation, &aus.messungen,
+                                               &aus.ueberleben},
+                                              status);
+        !f.empty())
+        return fehler(status, f);
 
     std::signal(SIGINT, signalBehandeln);
     std::signal(SIGTERM, signalBehandeln);
@@ -119,7 +116,7 @@ int laufen(int argc, char **argv)
 
     if (o.replikate > 0)
         return ensembleLaufen(o, anfangZeiger, o.saat ? *o.saat : saatAusEntropie(), aus.protokoll,
-                              aus.zusammenfassung, aus.plot);
+                              aus.zusammenfassung, aus.plot, aus.messungen, aus.ueberleben);
     return einzellauf(o, anfangZeiger, aus, bildformat, signalEmpfangen);
 }
 

@@ -4,6 +4,7 @@
 
 #include "fuchsmodell.h"
 #include "messung.h"
+#include "feldmessung.h"
 #include "zufall.h"
 
 #include <algorithm>
@@ -183,6 +184,29 @@ void lauf120(benchmark::State &st)
     st.counters["schritte_je_s"] = static_cast<double>(st.iterations()) * schritte / sekunden;
 }
 
+// The same run keeping the field measures (each territory's first infection,
+// the column shares, the series behind the front) and computing them at its
+// end: the difference to Lauf/120_Schritte is their cost.
+void lauf120Messung(benchmark::State &st)
+{
+    constexpr int schritte = 120;
+    Fuchsmodell m(spalten, zeilen, -1765000000);
+    voreinstellen(m);
+    m.uebergang(0, 0);
+    const double sekunden = messen(st, m, [&m] { m.besetzen2(); }, [&m] {
+        Messung messung(m, Frontmethode::linie);
+        messung.festhalten(m, m.zaehlen());
+        for (int i = 0; i < schritte; ++i) {
+            m.schritt();
+            const Fuchsmodell::Zaehlung z = m.zaehlen();
+            benchmark::DoNotOptimize(z);
+            messung.festhalten(m, z);
+        }
+        benchmark::DoNotOptimize(messung.ergebnis());
+    });
+    st.counters["schritte_je_s"] = static_cast<double>(st.iterations()) * schritte / sekunden;
+}
+
 } // namespace
 
 // The raw chain first: the others state their time per draw against it.
@@ -191,5 +215,6 @@ BENCHMARK(zufallDoNotOptimize)->Name("Zufall/DoNotOptimize")->UseManualTime()->U
 BENCHMARK(nahschritt)->Name("Nahschritt/250x100")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(fernschritt)->Name("Fernschritt/mig8_maxdist60")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(lauf120)->Name("Lauf/120_Schritte")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(lauf120Messung)->Name("Lauf/120_Schritte_Messung")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) { return messung::hauptprogramm(argc, argv); }

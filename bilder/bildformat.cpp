@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace bilder
 {
 
@@ -112,15 +116,25 @@ bool bildschreiben(const QString &pfad, Bildformat format, QSize groesse, const 
     // Checked before the file is created, so a bad size leaves no file.
     if (!groesseerlaubt(groesse))
         return groessefalsch(groesse, fehler);
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return melden(fehler, datei.errorString());
-    if (!bildschreiben(datei, format, groesse, zeichnung, fehler))
+    // Made in memory, then written by the C library, so that a failed write
+    // leaves its own error in errno for the caller to report.
+    QBuffer puffer;
+    puffer.open(QIODevice::WriteOnly);
+    if (!bildschreiben(puffer, format, groesse, zeichnung, fehler))
         return false;
-    datei.close();
-    if (datei.error() != QFileDevice::NoError)
-        return melden(fehler, datei.errorString());
-    return true;
+    const QByteArray &daten = puffer.data();
+    std::FILE *aus = std::fopen(QFile::encodeName(pfad).constData(), "wb");
+    bool gut = aus && std::fwrite(daten.constData(), 1, std::size_t(daten.size()), aus) == std::size_t(daten.size());
+    int nummer = errno;
+    if (aus && std::fclose(aus) != 0 && gut) {
+        gut = false;
+        nummer = errno;
+    }
+    if (!gut) {
+        melden(fehler, QString::fromLocal8Bit(std::strerror(nummer)));
+        errno = nummer;
+    }
+    return gut;
 }
 
 } // namespace bilder

@@ -34,7 +34,8 @@ using Zeichnung = std::function<void(QPainter &maler, QSize groesse)>;
 // Renders zeichnung in the given format into ziel (open for writing) or into
 // the file pfad (created or truncated; the format comes from the argument,
 // not from the name). False, with a message in *fehler when given, if the
-// size is not allowed or the picture could not be written.
+// size is not allowed or the picture could not be written; a file's failed
+// write leaves its error in errno.
 bool bildschreiben(QIODevice &ziel, Bildformat format, QSize groesse, const Zeichnung &zeichnung,
                    QString *fehler = nullptr);
 bool bildschreiben(const QString &pfad, Bildformat format, QSize groesse, const Zeichnung &zeichnung,

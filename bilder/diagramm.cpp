@@ -99,6 +99,13 @@ Achse achse(double von, double bis, double laenge, double mindestabstand, bool g
     return a;
 }
 
+Achse schrittachse(std::uint64_t von, std::uint64_t bis, double laenge, double mindestabstand)
+{
+    if (bis > von)
+        return achse(double(von), double(bis), laenge, mindestabstand, true);
+    return achse(double(von) - 0.5, double(von) + 0.5, laenge, mindestabstand, true);
+}
+
 Achse prozentachse(double hoechstwert, double laenge, double mindestabstand)
 {
     // (Written so that NaN, from an ensemble without runs, takes the least.)
@@ -214,6 +221,11 @@ void legendezeichnen(QPainter &maler, double mitteX, double mitteY,
             maler.setBrush(e.farbe);
             maler.drawRect(QRectF(x, mitteY - 0.4 * m.schrift, probe, 0.8 * m.schrift));
         } else {
+            if (e.rand.isValid()) {
+                maler.setPen(QPen(e.rand, m.linie * 1.5 + 2 * std::max(1.0, std::round(m.linie / 2)),
+                                  Qt::SolidLine, Qt::FlatCap));
+                maler.drawLine(QPointF(x, mitteY), QPointF(x + probe, mitteY));
+            }
             maler.setPen(QPen(e.farbe, m.linie * 1.5, Qt::SolidLine, Qt::FlatCap));
             maler.drawLine(QPointF(x, mitteY), QPointF(x + probe, mitteY));
         }
@@ -311,14 +323,26 @@ void linienzeichnen(QPainter &maler, const QPolygonF &zug, const QColor &farbe, 
     // Round caps also close the seams between pieces.
     maler.setPen(QPen(farbe, breite, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     maler.setBrush(Qt::NoBrush);
-    if (zug.size() == 1)
-        maler.drawPoint(zug.first());
-    else if (vektor(maler))
+    if (zug.size() == 1) {
+        // A lone point would be a dot of the line's width.
+        maler.setPen(Qt::NoPen);
+        maler.setBrush(farbe);
+        maler.drawEllipse(zug.first(), 2 * breite, 2 * breite);
+    } else if (vektor(maler)) {
         maler.drawPolyline(zug);
-    else
+    } else {
         for (qsizetype i = 0; i + 1 < zug.size(); i += stueck)
             maler.drawPolyline(zug.constData() + i, int(std::min(stueck + 1, zug.size() - i)));
+    }
     maler.restore();
+}
+
+void linienzeichnen(QPainter &maler, const QPolygonF &zug, const QColor &farbe, double breite,
+                    const QColor &rand)
+{
+    const double randbreite = std::max(1.0, std::round(breite / 2));
+    linienzeichnen(maler, zug, rand, breite + 2 * randbreite);
+    linienzeichnen(maler, zug, farbe, breite);
 }
 
 void bandzeichnen(QPainter &maler, const QPolygonF &oben, const QPolygonF &unten, const QColor &farbe)
@@ -398,6 +422,38 @@ int Spaltenreihe::spalteVon(std::uint64_t schritt) const
 std::uint64_t Spaltenreihe::anfangVon(int spalte) const
 {
     return ersterSchritt + std::uint64_t((breit(spalte) * schritte + anzahl - 1) / anzahl);
+}
+
+void Spaltenreihe::verdichten()
+{
+    const std::uint64_t mehr = std::min(schritte, std::numeric_limits<std::uint64_t>::max() - letzterSchritt);
+    letzterSchritt += mehr;
+    schritte += mehr;
+    for (int k = 0; k < anzahl; ++k) {
+        const int a = 2 * k, b = 2 * k + 1;
+        Wert *ziel = &werte[std::size_t(k) * reihen];
+        const bool hatA = a < anzahl && belegt(a), hatB = b < anzahl && belegt(b);
+        std::uint64_t neuVon = std::numeric_limits<std::uint64_t>::max(), neuBis = 0;
+        if (hatA || hatB) {
+            const Wert *wa = hatA ? &werte[std::size_t(a) * reihen] : nullptr;
+            const Wert *wb = hatB ? &werte[std::size_t(b) * reihen] : nullptr;
+            for (int r = 0; r < reihen; ++r) {
+                if (wa && wb)
+                    ziel[r] = {wa[r].erster, wb[r].letzter, std::min(wa[r].kleinster, wb[r].kleinster),
+                               std::max(wa[r].groesster, wb[r].groesster)};
+                else
+                    ziel[r] = wa ? wa[r] : wb[r];
+            }
+            neuVon = hatA ? von[a] : von[b];
+            neuBis = hatB ? bis[b] : bis[a];
+        }
+        von[k] = neuVon;
+        bis[k] = neuBis;
+    }
+    // The cached column no longer holds.
+    letzte = -1;
+    anfang = 1;
+    ende = 0;
 }
 
 void Spaltenreihe::hinzufuegen(std::uint64_t schritt, const double *neu)

@@ -44,6 +44,9 @@ struct Achse {
 // Ticks at least mindestabstand pixels apart on a stretch of laenge pixels;
 // ganzzahlig keeps them on whole numbers. von == bis widens to von .. von + 1.
 Achse achse(double von, double bis, double laenge, double mindestabstand, bool ganzzahlig);
+// The step axis from von to bis; a single step sits in the middle of an
+// axis one step wide, rather than in a corner of the frame.
+Achse schrittachse(std::uint64_t von, std::uint64_t bis, double laenge, double mindestabstand);
 // 0 .. a round number at or above hoechstwert (at least a small positive
 // span, at most 100), for percentages that rarely reach the top.
 Achse prozentachse(double hoechstwert, double laenge, double mindestabstand);
@@ -52,6 +55,7 @@ struct Legendeneintrag {
     QString text;
     QColor farbe;
     bool flaeche; // a filled box instead of a line sample
+    QColor rand = QColor(); // a line's outline, if valid
 };
 
 // The parts around a plot area, in pixels: the title line and the legend
@@ -90,7 +94,11 @@ double ytextbreite(const Achse &y, const Masse &m);
 void ytitelzeichnen(QPainter &maler, const QRectF &flaeche, double mitteX, const QString &titel,
                     const Masse &m);
 
-// A data line; a single point shows as a dot.
+// A data line; a single point shows as a disc a few line widths across,
+// so that it is seen. With a rand colour, the line gets an outline of it
+// (a light colour stays visible on white).
+void linienzeichnen(QPainter &maler, const QPolygonF &zug, const QColor &farbe, double breite,
+                    const QColor &rand);
 void linienzeichnen(QPainter &maler, const QPolygonF &zug, const QColor &farbe, double breite);
 // The area between two lines whose points pair up with equal x, ascending.
 void bandzeichnen(QPainter &maler, const QPolygonF &oben, const QPolygonF &unten, const QColor &farbe);
@@ -109,6 +117,11 @@ public:
     Spaltenreihe(std::uint64_t ersterSchritt, std::uint64_t letzterSchritt, int spalten, int reihen);
 
     void hinzufuegen(std::uint64_t schritt, const double *werte);
+    // Doubles the steps each column holds, letzterSchritt moving out as far
+    // again, by merging neighbouring columns; exact when the step range is
+    // a whole multiple of the columns and their number is even (a range
+    // that grows as a run goes on, started one step per column).
+    void verdichten();
 
     int spalten() const { return anzahl; }
     bool belegt(int spalte) const { return von[spalte] <= bis[spalte]; }
@@ -116,7 +129,8 @@ public:
     double schritt(int spalte) const { return 0.5 * (double(von[spalte]) + double(bis[spalte])); }
     const Wert &wert(int spalte, int reihe) const { return werte[std::size_t(spalte) * reihen + reihe]; }
 
-    const std::uint64_t ersterSchritt, letzterSchritt;
+    const std::uint64_t ersterSchritt;
+    std::uint64_t letzterSchritt;
 
 private:
     int spalteVon(std::uint64_t schritt) const;

@@ -76,7 +76,7 @@ Ensembleflaechen ensemblezeichnen(QPainter &maler, QSize groesse, const std::vec
     const double breite = std::round(groesse.width() - links - rechterrand(xtext, m));
     const QRectF flaecheOben(links, oben, breite, hoeheOben);
     const QRectF flaecheUnten(links, oben + hoeheOben + zwischen, breite, hoeheUnten);
-    const Achse x = achse(double(erster), double(letzter), breite, xstrichabstand(xtext, m), true);
+    const Achse x = schrittachse(erster, letzter, breite, xstrichabstand(xtext, m));
 
     // One entry per pixel column of the plot area: drawing cost follows the
     // picture, not the number of steps.

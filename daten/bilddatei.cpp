@@ -162,14 +162,11 @@ QImage gitterbildVon(const Gitter &g, int zelle)
 
 std::vector<QByteArray> bildformate()
 {
-    // Formats that keep three exact colours are few; JPEG is written
-    // (people ask for it) but cannot be read back as a grid.
-    static const char *const moegliche[] = {"bmp", "jpeg", "jpg", "png", "ppm", "tif", "tiff", "xpm"};
     const QList<QByteArray> qt = QImageWriter::supportedImageFormats();
     std::vector<QByteArray> formate;
-    for (const char *f : moegliche)
+    for (const QByteArray &f : QByteArray(bildgrenzen::schreibformate).split('|'))
         if (qt.contains(f))
-            formate.emplace_back(f);
+            formate.push_back(f);
     return formate;
 }
 

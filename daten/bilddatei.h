@@ -2,7 +2,7 @@
 
 #include "ergebnis.h"
 #include "gitterdatei.h"
-#include "modellparameter.h"
+#include "bildgrenzen.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -15,15 +15,6 @@ class Fuchsmodell;
 // Pictures of a grid: every territory a square of `zelle` x `zelle` pixels
 // in its colour (gitterbild::farben: healthy (0,128,0), infected
 // (255,255,0), dead (0,0,0)).
-namespace bildgrenzen
-{
-constexpr int kleinsteZelle = static_cast<int>(bereiche::zelle.kleinster);
-constexpr int groessteZelle = static_cast<int>(bereiche::zelle.groesster);
-constexpr int standardZelle = 4;
-// The largest picture read back: what a 4000 x 4000 grid makes at the
-// standard cell. Qt refuses pictures past 128 MB by default.
-constexpr long long groessteFlaeche = 16000LL * 16000;
-} // namespace bildgrenzen
 
 // An indexed picture (one byte a pixel, the three colours as palette: a
 // quarter of the memory of full colour, which counts at 16000 x 16000) for

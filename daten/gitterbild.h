@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 // Territory colours, shared by the window and the headless runner's
 // pictures, and the square-by-square rasterisation of the window's grid.
@@ -21,5 +22,19 @@ inline const QRgb farben[3] = {qRgb(gitterfarben[0][0], gitterfarben[0][1], gitt
 // Returns the number of squares filled.
 int zeichnen(QImage &bild, int **aktuell, int **anderes, bool alles, int spalten, int zeilen,
              int zellgroesse);
+
+// What a paint drew: the squares filled and the pixels they cover.
+struct Gezeichnet
+{
+    int quadrate = 0;
+    QRect bereich;
+};
+
+// As zeichnen, and where gezeigt is not null also every territory whose
+// value differs from its entry there (spalten * zeilen values, column after
+// column): the grid as the picture last showed it, for a paint after steps
+// that were not drawn, whose changes the two grids no longer hold.
+Gezeichnet zeichnen(QImage &bild, int **aktuell, int **anderes, const int *gezeigt, bool alles,
+                    int spalten, int zeilen, int zellgroesse);
 
 } // namespace gitterbild

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace
 {
@@ -13,10 +14,7 @@ QJsonObject gemeinsam(const std::string &programm, const std::string &version, s
                       std::uint64_t schritte, const std::string &start, int spalten, int zeilen,
                       const Modellparameter &p, const QDateTime &begonnen, double sekunden)
 {
-    QJsonArray wanderung;
-    for (const int w : p.wanderung)
-        wanderung.append(w);
-    return QJsonObject{
+    QJsonObject o{
         {"program", QString::fromStdString(programm)},
         {"version", QString::fromStdString(version)},
         {"seed", static_cast<qint64>(saat)},
@@ -24,19 +22,48 @@ QJsonObject gemeinsam(const std::string &programm, const std::string &version, s
         {"start", QString::fromStdString(start)},
         {"columns", spalten},
         {"rows", zeilen},
-        {"p", p.p},
-        {"q", p.q},
-        {"b", p.b},
-        {"mig", p.mig},
-        {"maxdist", p.maxdist},
-        {"period", p.periode},
-        {"long_range", p.fern},
-        {"way", p.weg},
-        {"periodic", p.periodisch},
-        {"walk", wanderung},
-        {"started", begonnen.toUTC().toString(Qt::ISODate)},
-        {"seconds", sekunden},
     };
+    // Every parameter by its key, the walk's seven as one list.
+    QJsonArray wanderung;
+    for (const Parameterfeld &f : parameterfelder()) {
+        if (parameter::istWanderwert(*f.parameter))
+            wanderung.append(f.lesen(p));
+        else if (parameter::istSchalter(*f.parameter))
+            o.insert(f.parameter->schluessel, f.lesen(p) != 0);
+        else
+            o.insert(f.parameter->schluessel, f.lesen(p));
+    }
+    o.insert("walk", wanderung);
+    o.insert("started", begonnen.toUTC().toString(Qt::ISODate));
+    o.insert("seconds", sekunden);
+    return o;
+}
+
+void schritteEintragen(QJsonObject &o, std::uint64_t erster, std::uint64_t letzter,
+                       const std::optional<Laufbericht::Geschichte> &g)
+{
+    o.insert("first_step", static_cast<qint64>(erster));
+    o.insert("last_step", static_cast<qint64>(letzter));
+    if (g)
+        o.insert("history", QJsonObject{{"seed", static_cast<qint64>(g->saat)},
+                                        {"step", static_cast<qint64>(g->schritt)}});
+}
+
+// The measures' columns as keys: numbers as numbers, empty fields null.
+void messungenEinfuegen(QJsonObject &o, const std::string &csv, double km, double tage)
+{
+    if (csv.empty())
+        return;
+    o.insert("km_per_territory", km);
+    o.insert("days_per_step", tage);
+    const QStringList zeilen = QString::fromStdString(csv).split('\n');
+    const QStringList namen = zeilen.value(0).split(','), werte = zeilen.value(1).split(',');
+    for (qsizetype i = 0; i < namen.size(); ++i) {
+        const QString w = werte.value(i);
+        bool zahl = false;
+        const double d = w.toDouble(&zahl);
+        o.insert(namen[i], w.isEmpty() ? QJsonValue() : zahl ? QJsonValue(d) : QJsonValue(w));
+    }
 }
 
 std::string text(const QJsonObject &o)
@@ -50,9 +77,12 @@ std::string laufberichtJson(const Laufbericht &b)
 {
     QJsonObject o = gemeinsam(b.programm, b.version, b.saat, b.schritte, b.start, b.spalten, b.zeilen,
                               b.parameter, b.begonnen, b.sekunden);
+    schritteEintragen(o, b.ersterSchritt, b.letzterSchritt, b.geschichte);
+    o.insert("interrupted", b.unterbrochen);
     o.insert("healthy", b.zaehlung.gesund);
     o.insert("infected", b.zaehlung.infiziert);
     o.insert("dead", b.zaehlung.tot);
+    messungenEinfuegen(o, b.messungen, b.kmJeGebiet, b.tageJeSchritt);
     return text(o);
 }
 
@@ -60,7 +90,9 @@ std::string ensembleberichtJson(const Ensemblebericht &b)
 {
     QJsonObject o = gemeinsam(b.programm, b.version, b.saat, b.schritte, b.start, b.spalten, b.zeilen,
                               b.parameter, b.begonnen, b.sekunden);
+    schritteEintragen(o, b.ersterSchritt, b.letzterSchritt, b.geschichte);
     o.insert("replicates", b.replikate);
     o.insert("jobs", b.jobs);
+    messungenEinfuegen(o, b.messungen, b.kmJeGebiet, b.tageJeSchritt);
     return text(o);
 }

@@ -1,8 +1,10 @@
 #include "optionen.h"
 
+#include "bildgrenzen.h"
 #include "modellparameter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <deque>
 #include <cstdlib>
@@ -52,8 +54,9 @@ const Option tabelle[] = {
                     "with an infected neighbour"),
     parameteroption("--q", parameter::q, "recovery Q per step of an infected territory, in per mille"),
     parameteroption("--b", parameter::b,
-                    "death B per step of an infected territory, in per mille; B and Q are\n"
-                    "corrected so that B + Q stays below 1000, as in the window"),
+                    "death B per step of an infected territory, in per mille; a B or Q that\n"
+                    "makes B + Q reach 1000 becomes what the other leaves (truncated), as in\n"
+                    "the window"),
     parameteroption("--mig", parameter::mig, "migrating foxes per territory and pass"),
     parameteroption("--maxdist", parameter::maxdist, "migration distance: how fast a walk's stop chance grows"),
     parameteroption("--period", parameter::periode, "steps between long-range passes"),
@@ -67,15 +70,16 @@ const Option tabelle[] = {
      "walk probabilities in per mille, each 0..1000: PV infection on the way\n"
      "(passing an infected or healthy territory), PE infection where an infected\n"
      "walker stops, PL turn left, PR turn right (kept, but a walker turns right\n"
-     "with the chance PG and PL leave), PG go straight on, PH and PD the base\n"
-     "chances of stopping on a living and on a dead territory",
+     "with the chance PG and PL leave; PL + PG above 1000 is warned of), PG go\n"
+     "straight on, PH and PD the base chances of stopping on a living and on a\n"
+     "dead territory",
      vorgabetext({&w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6]}), bereiche::promille.kleinster,
      bereiche::promille.groesster, 7, ','},
     {"--grid", Art::ausgabe, "FILE", "write the final grid as digits 0/1/2, one line per row", ""},
     {"--image", Art::ausgabe, "FILE",
      "write the final grid as an image; the format from the suffix (png, bmp,\n"
      "jpg, ppm, ...; PNG without one)",
-     ""},
+     "", 0, 0, 0, ',', nullptr, bildgrenzen::schreibformate},
     {"--save-state", Art::ausgabe, "FILE", "write the complete state after the run", ""},
     {"--checkpoint-every", Art::zahl, "N", "with --save-state, also write it every N steps", "", 1,
      4294967295LL},
@@ -84,11 +88,40 @@ const Option tabelle[] = {
                                      "then holds per-step statistics over the runs", "", 1, 100000},
     {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
-    {"--summary", Art::ausgabe, "FILE", "one row per run: extinction, peak and final share", ""},
-    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", ""},
+    {"--runs-keep", Art::woerter, "WHAT",
+     "also keep each replicate's final state, grid or image there, as\n"
+     "DIR/seed-<seed>.state, .grid or .png (--cell pixels per territory)",
+     "", 0, 0, 0, ',', "state|grid|image"},
+    {"--summary", Art::ausgabe, "FILE",
+     "one row per run: extinction, peak and final share, and the field measures\n"
+     "(front speed, recurrence period, outbreaks, fade-out)",
+     ""},
+    {"--front", Art::wort, "WHICH",
+     "how the front is measured: by columns from the infected first column, or\n"
+     "by the radius of the infected area",
+     "line for the line start, else area", 0, 0, 0, ',', "line|area"},
+    {"--km-per-territory", Art::dezimal, "L",
+     "assumed width of a territory in km (2: about 4 km^2), for speeds in km/year", "2", 0, 1000},
+    {"--days-per-step", Art::dezimal, "D",
+     "assumed days per step (7: a week, near the 3-10 days of the rabid phase),\n"
+     "for periods in years",
+     "7", 0, 100000},
+    {"--measures", Art::ausgabe, "FILE",
+     "write the measures over the runs: mean front speed with its 95 % confidence\n"
+     "interval, stalled share, median period, persisting share, median extinction",
+     ""},
+    {"--survival", Art::ausgabe, "FILE",
+     "write the Kaplan-Meier curve of extinction over the runs:\n"
+     "step,at_risk,surviving",
+     ""},
+    {"--output", Art::ausgabe, "FILE", "write the statistics to FILE instead of standard output", "", 0, 0, 0, ',',
+     nullptr, nullptr, "leave --output out for standard output"},
+    {"--plot", Art::ausgabe, "FILE", "plot the course as .png or .svg", "", 0, 0, 0, ',', nullptr, "png|svg",
+     "name a file ending in .png or .svg"},
     {"--plot-size", Art::liste, "WxH", "size of the plot in pixels, each 300..8000", "1200x600", 300, 8000,
      2, 'x'},
-    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", ""},
+    {"--animation", Art::ausgabe, "FILE.gif", "write an animated GIF of the grid", "", 0, 0, 0, ',', nullptr, "gif",
+     "name a file ending in .gif"},
     {"--every", Art::zahl, "K", "one animation frame every K steps", "1", 1, 1000000},
     {"--fps", Art::zahl, "F", "animation frames per second", "20", 1, 50},
     {"--help", Art::schalter, "", "show this text and end", ""},
@@ -109,6 +142,21 @@ bool zahlLesen(const std::string &text, long long min, long long max, long long 
     char *ende = nullptr;
     const long long v = std::strtoll(text.c_str(), &ende, 10);
     if (errno == ERANGE || *ende != '\0' || v < min || v > max)
+        return false;
+    wert = v;
+    return true;
+}
+
+// A decimal number above 0 and at most max: digits with at most one point,
+// read in the C locale whatever the program's.
+bool dezimalLesen(const std::string &text, long long max, double &wert)
+{
+    if (text.empty() || text.size() > 24 || text.find_first_not_of("0123456789.") != std::string::npos
+        || text.find('.') != text.rfind('.') || text == ".")
+        return false;
+    double v = 0;
+    const auto e = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (e.ec != std::errc() || e.ptr != text.data() + text.size() || !(v > 0) || v > static_cast<double>(max))
         return false;
     wert = v;
     return true;
@@ -155,14 +203,17 @@ const std::vector<std::string> &laeuferoptionen()
         "--seed", "--steps", "--start", "--initial", "--load-state", "--cell", "--columns", "--rows",
         "--p", "--q", "--b", "--mig", "--maxdist", "--period", "--long-range", "--no-long-range",
         "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
-        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir",
-        "--summary", "--plot", "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
+        "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir", "--runs-keep",
+        "--summary", "--front", "--km-per-territory", "--days-per-step", "--measures", "--survival", "--plot",
+        "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
     return namen;
 }
 
 const std::vector<std::string> &statistikoptionen()
 {
-    static const std::vector<std::string> namen = {"--summary", "--plot", "--plot-size", "--help", "--version"};
+    static const std::vector<std::string> namen = {"--output", "--summary", "--measures", "--survival",
+                                                   "--km-per-territory", "--days-per-step", "--plot", "--plot-size", "--help",
+                                                   "--version"};
     return namen;
 }
 
@@ -209,15 +260,18 @@ std::string erwartet(const Option &o)
     switch (o.art) {
     case Art::zahl:
         return "a whole number from " + std::to_string(o.min) + " to " + std::to_string(o.max);
-    case Art::wort: {
-        std::string w = o.woerter, text = "'";
+    case Art::wort:
+    case Art::woerter: {
+        std::string w = o.woerter, text = o.art == Art::woerter ? "one or more of '" : "'";
         for (char c : w)
             text += c == '|' ? std::string("' or '") : std::string(1, c);
-        return text + "'";
+        return text + (o.art == Art::woerter ? "' separated by ','" : "'");
     }
     case Art::liste:
         return std::string(o.anzahl == 2 ? "two" : o.anzahl == 7 ? "seven" : "several") + " whole numbers from " + std::to_string(o.min) + " to "
                + std::to_string(o.max) + " separated by '" + o.trenner + "' (" + o.wert + ")";
+    case Art::dezimal:
+        return "a number above 0 and at most " + std::to_string(o.max) + " (like 1.5)";
     case Art::eingabe:
     case Art::ausgabe:
         return "a file name";
@@ -289,10 +343,26 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
             if (!wortErlaubt(*o, wert))
                 return fehler(falsch);
             break;
+        case Art::woerter:
+            for (std::size_t anfang = 0;;) {
+                const std::size_t komma = wert.find(',', anfang);
+                if (!wortErlaubt(*o, wert.substr(anfang, komma - anfang)))
+                    return fehler(falsch);
+                if (komma == std::string::npos)
+                    break;
+                anfang = komma + 1;
+            }
+            break;
         case Art::liste:
             if (!listeLesen(*o, wert, liste))
                 return fehler(falsch);
             break;
+        case Art::dezimal: {
+            double d = 0;
+            if (!dezimalLesen(wert, o->max, d))
+                return fehler(falsch);
+            break;
+        }
         case Art::eingabe:
         case Art::ausgabe:
         case Art::ordner:
@@ -301,9 +371,9 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
             if (wert.find('\0') != std::string::npos)
                 return fehler(name + ": a file name cannot hold a NUL character");
             if (wert == "-")
-                return fehler(name + (o->art == Art::eingabe
-                                          ? ": '-' is no file here; name the file"
-                                          : ": '-' is no file here; name /dev/stdout for standard output"));
+                return fehler(name + (o->art == Art::eingabe ? ": '-' is no file here; name the file"
+                                      : o->stattStrich       ? ": '-' is no file here; " + std::string(o->stattStrich)
+                                                       : ": '-' is no file here; name /dev/stdout for standard output"));
             break;
         case Art::schalter:
             break;
@@ -344,6 +414,22 @@ std::vector<long long> Ergebnis::liste(const std::string &name) const
     return werte;
 }
 
+double Ergebnis::dezimal(const std::string &name) const
+{
+    double d = 0;
+    if (const Option *o = finden(name))
+        dezimalLesen(text(name), o->max, d);
+    return d;
+}
+
+double dezimalvorgabe(const std::string &name)
+{
+    double d = 0;
+    if (const Option *o = finden(name))
+        dezimalLesen(o->vorgabe, o->max, d);
+    return d;
+}
+
 std::vector<long long> vorgabe(const std::string &name)
 {
     std::vector<long long> werte;
@@ -354,6 +440,22 @@ std::vector<long long> vorgabe(const std::string &name)
     else if (o && zahlLesen(o->vorgabe, o->min, o->max, v))
         werte.push_back(v);
     return werte;
+}
+
+std::string hilfe(const Option &o)
+{
+    std::string worte = o.hilfe;
+    for (char &c : worte)
+        if (c == '\n')
+            c = ' ';
+    std::string zusatz;
+    if (o.art == Art::zahl)
+        zusatz = std::to_string(o.min) + ".." + std::to_string(o.max);
+    if (*o.vorgabe)
+        zusatz += std::string(zusatz.empty() ? "" : ", ") + "default " + o.vorgabe;
+    if (!zusatz.empty())
+        worte += " (" + zusatz + ")";
+    return worte;
 }
 
 std::string hilfezeilen(const std::vector<std::string> &erlaubt)
@@ -368,19 +470,12 @@ std::string hilfezeilen(const std::vector<std::string> &erlaubt)
         std::string kopf = std::string("  ") + o->name;
         if (o->art != Art::schalter)
             kopf += std::string(" ") + o->wert;
-        std::string worte = o->hilfe;
-        std::string zusatz;
-        if (o->art == Art::zahl)
-            zusatz = std::to_string(o->min) + ".." + std::to_string(o->max);
-        if (*o->vorgabe)
-            zusatz += std::string(zusatz.empty() ? "" : ", ") + "default " + o->vorgabe;
-        if (!zusatz.empty())
-            worte += " (" + zusatz + ")";
+        const std::string worte = hilfe(*o);
         // Words wrapped to 80 columns; long heads get the help on the next line.
         text += kopf.size() + 2 <= spalte ? kopf + std::string(spalte - kopf.size(), ' ') : kopf + "\n" + einzug;
         std::size_t zeile = 0;
         for (std::size_t anfang = 0; anfang < worte.size();) {
-            std::size_t ende = worte.find_first_of(" \n", anfang);
+            std::size_t ende = worte.find(' ', anfang);
             if (ende == std::string::npos)
                 ende = worte.size();
             const std::string wort = worte.substr(anfang, ende - anfang);

@@ -15,10 +15,12 @@ enum class Art {
     schalter, // no value
     zahl,     // a whole number within [min, max]
     wort,     // one of a few words
+    woerter,  // one or more of a few words, separated by commas
     liste,    // anzahl whole numbers within [min, max], separated by trenner
     eingabe,  // a file to read
     ausgabe,  // a file to write ("-" is refused: /dev/stdout names standard output)
     ordner,   // a folder to write into
+    dezimal,  // a decimal number above 0 and at most max ("2", "1.5")
 };
 
 struct Option
@@ -31,7 +33,12 @@ struct Option
     long long min = 0, max = 0;
     int anzahl = 0;      // liste: how many numbers
     char trenner = ',';  // liste: between them
-    const char *woerter = nullptr; // wort: the words, separated by '|'
+    const char *woerter = nullptr; // wort, woerter: the words, separated by '|'
+    // eingabe, ausgabe: the suffixes a shell's completion offers, separated
+    // by '|'; nullptr for any file.
+    const char *endungen = nullptr;
+    // ausgabe: what to name instead of "-", where /dev/stdout would not do.
+    const char *stattStrich = nullptr;
 };
 
 // What a program does with arguments that are not options.
@@ -53,6 +60,7 @@ struct Ergebnis
     // Only for options that hat() and whose value the parser checked.
     long long zahl(const std::string &name) const;
     std::vector<long long> liste(const std::string &name) const;
+    double dezimal(const std::string &name) const;
 };
 
 // The options each program takes, in the order of its help: the window,
@@ -71,6 +79,10 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
 // The option lines of a help text for the options named in erlaubt, in that order.
 std::string hilfezeilen(const std::vector<std::string> &erlaubt);
 
+// An option's help in one line, with its range and default as --help shows
+// them: "grid rows (1..4000, default 100)". For the manual pages too.
+std::string hilfe(const Option &o);
+
 // The model's parameters and extent as given by the options of a parsed
 // command line (--p, --long-range/--no-long-range, --walk, --columns, ...).
 Parametereingabe parameterLesen(const Ergebnis &e);
@@ -81,6 +93,9 @@ const Option *finden(const std::string &name);
 // The default of a numeric option as numbers (one, or a list's), from the
 // same table entry that --help shows.
 std::vector<long long> vorgabe(const std::string &name);
+
+// The default of a decimal option (dezimal) from its table entry.
+double dezimalvorgabe(const std::string &name);
 
 // "a whole number from 1 to 16" and the like, for messages of the programs.
 std::string erwartet(const Option &o);

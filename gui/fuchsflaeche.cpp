@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <iostream>
@@ -41,6 +44,7 @@ Fuchsflaeche::Fuchsflaeche(QWidget *parent, const char *name, int spalten, int z
     puffer.fill(Qt::black);
     streifenvorlageZeichnen();
     profil.resize(spalten + 1);
+    gezeigt.resize(static_cast<std::size_t>(spalten) * static_cast<std::size_t>(zeilen));
 }
 
 Fuchsflaeche::~Fuchsflaeche()
@@ -64,6 +68,7 @@ void Fuchsflaeche::zuruecksetzen(bool linieInfiziert)
     // rather than the share of the run before.
     anteilberechnen();
     emit schrittzahlsenden(0);
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
 }
@@ -85,6 +90,7 @@ bool Fuchsflaeche::gitterZeigen(const Gitter &g)
     laufend = false;
     anteilberechnen();
     emit schrittzahlsenden(0);
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
     return true;
@@ -98,6 +104,7 @@ bool Fuchsflaeche::zustandLaden(const Modellzustand &z)
     saat = z.saatzahl;
     anteilberechnen();
     emit schrittzahlsenden(static_cast<int>(m.schrittzahl));
+    emit fernfortschritt(0);
     allesneu = true;
     repaint();
     return true;
@@ -110,7 +117,7 @@ void Fuchsflaeche::nachDemSchritt(std::function<void()> aufgabe)
         return;
     }
     // Stopping the run here would cut a long-range pass short; the loop
-    // ends it after the step instead.
+    // runs it after the step instead.
     schrittende = std::move(aufgabe);
 }
 
@@ -183,7 +190,7 @@ public:
     void schrittBeginnt(Fuchsmodell &m) override
     {
         if (f.sichtbar)
-            f.repaint();
+            f.imLaufZeigen();
         emit f.schrittzahlsenden(static_cast<int>(m.schrittzahl));
     }
     bool spalte(Fuchsmodell &, const Fuchsmodell::Spaltenmeldung &meldung) override
@@ -192,14 +199,23 @@ public:
     }
     bool festhalten(Fuchsmodell &m, const Fuchsmodell::Zaehlung &) override
     {
+        // The pass's last column reached: it is complete.
+        if (f.durchgangsspalte == m.spalten - 1)
+            emit f.fernfortschritt(100);
+        f.durchgangsspalte = -1;
         // repaint() has already reached the window system; nothing to flush.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         // Read again: a reset during the event processing sets it to 0.
         if (m.schrittzahl % 3 == 0)
             f.protokoll(static_cast<int>(m.schrittzahl), 0, 0);
         f.anteilberechnen();
-        if (f.schrittende)
-            f.laufend = false;
+        if (f.schrittende && f.laufend) {
+            // The step is complete and shown in full; the run goes on after
+            // the task unless the task ends it (loading a state does).
+            f.allesneu = true;
+            f.repaint();
+            std::exchange(f.schrittende, nullptr)();
+        }
         return f.laufend;
     }
 
@@ -252,29 +268,75 @@ bool Fuchsflaeche::spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung)
     if (meldung.fortschrittspunkt) {
         emit fernfortschritt(meldung.prozent);
         allesneu = true;
-        repaint();
+        imLaufZeigen();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     if (!laufend) {
         repaint();
+        durchgangsspalte = -1;
         return false;
     }
+    durchgangsspalte = meldung.spalte;
     return true;
 }
 
 // ---- painting -----------------------------------------------------------------
 
-void Fuchsflaeche::paintEvent(QPaintEvent *)
+void Fuchsflaeche::imLaufZeigen()
+{
+    // Painting every step cost a quarter of a run's speed in an X server; a
+    // screen shows no more than one picture per frame anyway. The last step
+    // of a run is always shown: los() repaints in full at its end.
+    std::int64_t abstand = bildabstandVorgabe;
+    if (abstand < 0) {
+        const QScreen *s = screen();
+        const double hz = s && s->refreshRate() > 1 ? s->refreshRate() : 60.0;
+        abstand = static_cast<std::int64_t>(1e9 / hz);
+    }
+    // Set here and cleared by the paint: also a hidden widget, which
+    // paints nothing, leaves it set.
+    ausgelassen = true;
+    if (!isVisible() || !updatesEnabled() || (bilduhr.isValid() && bilduhr.nsecsElapsed() < abstand))
+        return;
+    // Only what changed goes to the window system: the squares filled and
+    // the strip, not the whole picture.
+    const QRegion bereich = bildNachfuehren();
+    vorgezeichnet = true;
+    repaint(bereich);
+    vorgezeichnet = false;
+}
+
+QRegion Fuchsflaeche::bildNachfuehren()
 {
     int **const aktuell = m.aktuell();
-    gitterbild::zeichnen(puffer, aktuell, m.anderes(), allesneu, m.spalten, m.zeilen, zellgroesse);
+    const gitterbild::Gezeichnet gezeichnet =
+        gitterbild::zeichnen(puffer, aktuell, m.anderes(), ausgelassen ? gezeigt.data() : nullptr,
+                             allesneu, m.spalten, m.zeilen, zellgroesse);
     {
         QPainter maler(&puffer);
         maler.setPen(Qt::NoPen);
         profilzeichnen(&maler, aktuell);
     }
-    QPainter(this).drawImage(0, 0, puffer);
+    for (int x = 0; x < m.spalten; ++x)
+        std::copy_n(aktuell[x], m.zeilen, gezeigt.data() + static_cast<std::size_t>(x) * m.zeilen);
+    ausgelassen = false;
     allesneu = false;
+    const int g = zellgroesse * m.zeilen;
+    return QRegion(gezeichnet.bereich) + QRect(0, g, puffer.width(), puffer.height() - g);
+}
+
+void Fuchsflaeche::paintEvent(QPaintEvent *ereignis)
+{
+    // A paint of a run finds the picture brought up to date already.
+    const QRegion gezeichnet = vorgezeichnet ? QRegion() : bildNachfuehren();
+    // Only the event's region reaches the screen (a mouse edit repaints one
+    // square): squares filled outside it follow with a paint of their own,
+    // or the next paint, finding them unchanged, would never show them.
+    QPainter(this).drawImage(0, 0, puffer);
+    const QRegion rest = gezeichnet.subtracted(ereignis->region());
+    if (!rest.isEmpty())
+        update(rest);
+    bilduhr.start();
 }
 
 void Fuchsflaeche::streifenvorlageZeichnen()

@@ -2,13 +2,16 @@
 
 #include "fuchsmodell.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPolygon>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <vector>
 
 class QPainter;
 struct Gitter;
@@ -53,14 +56,19 @@ public:
     // correction); false, and nothing changed, for another extent.
     bool zustandLaden(const Modellzustand &z);
     // Runs aufgabe at the end of a step: at once when no run goes on, else
-    // once the step in progress is complete (its long-range pass included),
-    // which then ends the run. So a state saved or replaced there is one an
-    // uninterrupted run passes through, never a half-written pass. A second
-    // request before then replaces the first.
+    // once the step in progress is complete (its long-range pass included);
+    // the run then goes on, unless aufgabe ended it (a state loaded, a
+    // reset). So a state saved or replaced there is one an uninterrupted
+    // run passes through, never a half-written pass. A second request
+    // before then replaces the first.
     void nachDemSchritt(std::function<void()> aufgabe);
 
     // Whether a run goes on (los until Stop, a reset, a load or Quit).
     bool laeuft() const { return laufend; }
+    // The least time between two paints of a run, in nanoseconds; negative
+    // (the default) for one frame of the screen. 0 paints every step.
+    void bildabstandSetzen(std::int64_t ns) { bildabstandVorgabe = ns; }
+
     bool sichtbarkeit() const { return sichtbar; }
     bool allesNeu() const { return allesneu; }
     int malModus() const { return malmodus; }
@@ -108,6 +116,12 @@ private:
     void streifenvorlageZeichnen();
     bool spalteMelden(const Fuchsmodell::Spaltenmeldung &meldung);
     class Fensterlauf;
+    // A paint of a run: at once, unless the last paint is less than a frame
+    // of the screen ago (bildabstandSetzen); then this one is left out.
+    void imLaufZeigen();
+    // Draws into the picture what changed since the last paint (all of it
+    // when allesneu is set) and the strip; returns where it drew.
+    QRegion bildNachfuehren();
     // Writes the edit state into the territory under pos, if pos is on the grid.
     bool territoriumMalen(const QPointF &pos, int zustand);
 
@@ -130,7 +144,19 @@ private:
     QImage streifenvorlage;
     // The profile line's points, kept so a paint allocates nothing.
     QPolygon profil;
+    // The current grid as the last paint showed it (column after column),
+    // and whether a paint has been left out since: then the next one also
+    // fills every square that differs from it, since the changes of the
+    // steps not shown are no longer between the two grids.
+    std::vector<int> gezeigt;
+    bool ausgelassen = false;
+    bool vorgezeichnet = false; // the paint to come only copies the picture
+    QElapsedTimer bilduhr; // since the last paint
+    std::int64_t bildabstandVorgabe = -1;
     std::ostream *protokollstrom;
     // Waits for the end of the step in progress (nachDemSchritt).
     std::function<void()> schrittende;
+    // The column of a long-range pass last reached, -1 when none or when the
+    // pass was cut short: a pass that reached its last column is complete.
+    int durchgangsspalte = -1;
 };

@@ -17,7 +17,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include <fstream>
+#include <iostream>
 #include <utility>
 
 namespace {
@@ -48,7 +48,7 @@ void voreinstellen(QSpinBox *box, int wert, int schritt, const char *praefix)
 
 } // namespace
 
-Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
+Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent), meldungen(&std::cerr)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
@@ -60,7 +60,7 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     status->neu<QLabel>(QStringLiteral("Step : "));
     auto *schritt = benannt(status->neu<QLabel>(), "schritt");
     status->neu<QLabel>(QStringLiteral(" Progress long dist. IA (in %): "));
-    auto *fortschritt = status->neu<QLabel>();
+    auto *fortschritt = benannt(status->neu<QLabel>(), "fortschritt");
     status->neu<QLabel>(QStringLiteral("Share infected cells (in %) : "));
     auto *anteil = status->neu<QLabel>(QString());
     auto *zeit = benannt(status->neu<QCheckBox>(QStringLiteral("Show time series ?  ")), "zeit");
@@ -134,15 +134,17 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
     connect(f, &Fuchsflaeche::anteilinfizierter, verlauf, &Zeitverlauf::getinfected);
     connect(f, &Fuchsflaeche::schrittzahlsenden, verlauf, &Zeitverlauf::getstep);
 
-    voreinstellen(anstecken, 400, 10, "P*1000 = ");
-    voreinstellen(sterben, 800, 10, "B*1000 =   ");
-    voreinstellen(genesen, 150, 10, "Q*1000 =   ");
-    voreinstellen(mig, 8, 1, "Number migr. foxes = ");
-    voreinstellen(maxdist, 60, 1, "Max. Mig.dist. = ");
+    // The defaults of every program, through the same slots as a user's
+    // changes, P, B and Q in this order.
+    voreinstellen(anstecken, parameter::p.vorgabe, 10, "P*1000 = ");
+    voreinstellen(sterben, parameter::b.vorgabe, 10, "B*1000 =   ");
+    voreinstellen(genesen, parameter::q.vorgabe, 10, "Q*1000 =   ");
+    voreinstellen(mig, parameter::mig.vorgabe, 1, "Number migr. foxes = ");
+    voreinstellen(maxdist, parameter::maxdist.vorgabe, 1, "Max. Mig.dist. = ");
     wander->setPrefix(QStringLiteral("Migr. freq. = "));
-    wander->setValue(6);
-    fern->setChecked(true);
-    fern2->setChecked(true);
+    wander->setValue(parameter::periode.vorgabe);
+    fern->setChecked(parameter::fern.vorgabe != 0);
+    fern2->setChecked(parameter::weg.vorgabe != 0);
     visu->setChecked(true);
     zeit->setChecked(false);
 
@@ -157,7 +159,8 @@ Hauptfenster::Hauptfenster(QWidget *parent, const char *name) : QWidget(parent)
         raster->addWidget(w, zeile++, 0);
 
     // During a run the keys only leave a request; the dialog opens once the
-    // step in progress is complete.
+    // step in progress is complete, and the run goes on after it unless a
+    // state was loaded.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
             [this] { flaeche->nachDemSchritt([this] { speichernWaehlen(); }); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
@@ -229,12 +232,8 @@ QString Hauptfenster::zustandSpeichern(const QString &pfad)
     Ausgabedatei datei("Save state", pfad.toStdString());
     std::string fehler = datei.pruefen();
     if (fehler.empty())
-        fehler = datei.schreiben([&z](const std::string &arbeitspfad) {
-            std::ofstream aus(arbeitspfad, std::ios::binary | std::ios::trunc);
-            aus << zustandText(z.wert);
-            aus.close();
-            return !aus.fail();
-        });
+        fehler = datei.schreiben(
+            [&z](const std::string &arbeitspfad) { return textDateiSchreiben(arbeitspfad, zustandText(z.wert)); });
     return QString::fromStdString(fehler);
 }
 
@@ -247,6 +246,8 @@ QString Hauptfenster::zustandOeffnen(const QString &pfad)
     if (std::string f = fenstergitter::ausdehnungPruefen(datei, z.wert.spalten(), z.wert.zeilen()); !f.empty())
         return QString::fromStdString(f);
     zustandLaden(z.wert);
+    *meldungen << "seed " << z.wert.saatzahl << " (from " << datei << ", step " << z.wert.schrittzahl << ")"
+               << std::endl;
     return {};
 }
 

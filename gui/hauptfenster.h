@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <iosfwd>
 
 class Fuchsflaeche;
 class QCheckBox;
@@ -27,7 +28,10 @@ public:
     bool zustandLaden(const Modellzustand &z);
     // Empty, or a message saying why the state was not saved or loaded.
     QString zustandSpeichern(const QString &pfad);
+    // A state loaded is reported as "seed N (from FILE, step S)".
     QString zustandOeffnen(const QString &pfad);
+    // Where such reports go; standard error unless a test says otherwise.
+    void setMeldungsstrom(std::ostream &strom) { meldungen = &strom; }
 
 protected:
     // Closing the window ends the program, also in the middle of a run,
@@ -44,4 +48,5 @@ private:
     Fuchsflaeche *flaeche;
     QSpinBox *anstecken, *genesen, *sterben, *wander, *mig, *maxdist;
     QCheckBox *periodisch, *fern, *fern2;
+    std::ostream *meldungen;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +121,10 @@ bool Ausgabedatei::gleich(const Ausgabedatei &andere) const
     return gesetzt() && andere.gesetzt() && !direkt_ && !andere.direkt_ && ziel_ == andere.ziel_;
 }
 
-std::string Ausgabedatei::fehlschlag() const { return option_ + ": cannot write '" + pfad_ + "'"; }
+std::string Ausgabedatei::fehlschlag(int fehlernummer) const
+{
+    return option_ + ": cannot write '" + pfad_ + "'" + (fehlernummer ? std::string(": ") + std::strerror(fehlernummer) : "");
+}
 
 std::string Ausgabedatei::beginnen(std::string &arbeitspfad) const
 {
@@ -131,30 +135,53 @@ std::string Ausgabedatei::beginnen(std::string &arbeitspfad) const
     arbeitspfad = ziel_ + ".XXXXXX";
     const int fd = mkstemp(arbeitspfad.data());
     if (fd < 0)
-        return fehlschlag() + ": " + std::strerror(errno);
+        return fehlschlag(errno);
     merken(arbeitspfad);
     // mkstemp creates the file private; give it the permissions it would
     // have had (or had before).
     const bool gut = fchmod(fd, modus_) == 0;
+    const int nummer = errno;
     close(fd);
     if (!gut) {
         abschliessen(arbeitspfad, false);
-        return fehlschlag();
+        return fehlschlag(nummer);
     }
     return {};
 }
 
-std::string Ausgabedatei::abschliessen(const std::string &arbeitspfad, bool gut) const
+namespace {
+
+// The file's data on the disk before it replaces the old one, so that a
+// crash leaves the old file or the new, whole; a full disk may show only here.
+bool aufDiePlatte(const std::string &pfad)
+{
+    const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool gut = fsync(fd) == 0;
+    const int nummer = errno;
+    close(fd);
+    errno = nummer;
+    return gut;
+}
+
+} // namespace
+
+std::string Ausgabedatei::abschliessen(const std::string &arbeitspfad, bool gut, int fehlernummer) const
 {
     if (direkt_)
-        return gut ? std::string() : fehlschlag();
-    if (gut && std::rename(arbeitspfad.c_str(), ziel_.c_str()) == 0) {
+        return gut ? std::string() : fehlschlag(fehlernummer);
+    if (gut && (!aufDiePlatte(arbeitspfad) || std::rename(arbeitspfad.c_str(), ziel_.c_str()) != 0)) {
+        gut = false;
+        fehlernummer = errno;
+    }
+    if (gut) {
         vergessen(arbeitspfad);
         return {};
     }
     std::remove(arbeitspfad.c_str());
     vergessen(arbeitspfad);
-    return fehlschlag();
+    return fehlschlag(fehlernummer);
 }
 
 std::string Ausgabedatei::schreiben(const std::function<bool(const std::string &)> &schreiber) const
@@ -162,7 +189,8 @@ std::string Ausgabedatei::schreiben(const std::function<bool(const std::string &
     std::string arbeitspfad;
     if (std::string f = beginnen(arbeitspfad); !f.empty())
         return f;
-    return abschliessen(arbeitspfad, schreiber(arbeitspfad));
+    const bool gut = schreiber(arbeitspfad);
+    return abschliessen(arbeitspfad, gut, gut ? 0 : errno);
 }
 
 std::string ordnerVorbereiten(const std::string &option, const std::string &pfad)
@@ -182,5 +210,44 @@ std::string ordnerVorbereiten(const std::string &option, const std::string &pfad
         return option + ": '" + pfad + "' is not a folder";
     if (access(pfad.c_str(), W_OK | X_OK) != 0)
         return option + ": folder '" + pfad + "' is not writable";
+    return {};
+}
+
+bool dateiSchliessen(std::FILE *aus, bool gut)
+{
+    const int nummer = errno;
+    const bool zu = std::fclose(aus) == 0;
+    if (!gut)
+        errno = nummer;
+    return gut && zu;
+}
+
+bool datenDateiSchreiben(const std::string &pfad, const char *daten, std::size_t laenge)
+{
+    std::FILE *aus = std::fopen(pfad.c_str(), "wb");
+    if (!aus)
+        return false;
+    return dateiSchliessen(aus, std::fwrite(daten, 1, laenge, aus) == laenge);
+}
+
+bool textDateiSchreiben(const std::string &pfad, const std::string &text)
+{
+    return datenDateiSchreiben(pfad, text.data(), text.size());
+}
+
+std::string ausgabenPruefen(const std::vector<Ausgabedatei *> &ausgaben, int &status)
+{
+    status = 1;
+    for (Ausgabedatei *d : ausgaben)
+        if (d->gesetzt())
+            if (std::string f = d->pruefen(); !f.empty())
+                return f;
+    // Two spellings of one file would have one output overwrite the other.
+    status = 2;
+    for (std::size_t i = 0; i < ausgaben.size(); ++i)
+        for (std::size_t j = i + 1; j < ausgaben.size(); ++j)
+            if (ausgaben[i]->gleich(*ausgaben[j]))
+                return ausgaben[j]->option() + ": the same file as " + ausgaben[i]->option();
+    status = 0;
     return {};
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // One output file of a program. It is checked before any work starts, so
 // that a long run is not lost to a typo, and a regular file is replaced
@@ -25,18 +27,20 @@ public:
     // True when both name the same regular file (after pruefen()).
     bool gleich(const Ausgabedatei &andere) const;
 
-    // Writes through schreiber(path), which returns false on failure.
-    // Returns an empty string or a message naming the option and the file.
+    // Writes through schreiber(path), which returns false on failure with
+    // errno set to the failed call's error. Returns an empty string or a
+    // message naming the option, the file and that error.
     std::string schreiben(const std::function<bool(const std::string &)> &schreiber) const;
 
     // For a file written piece by piece over a run: beginnen() makes the
     // temporary file (or names the device) that the pieces go to, and
-    // abschliessen() renames it into place, or removes it when gut is false.
+    // abschliessen() renames it into place, or removes it when gut is false;
+    // fehlernummer, the errno of the failed write, goes into the message.
     std::string beginnen(std::string &arbeitspfad) const;
-    std::string abschliessen(const std::string &arbeitspfad, bool gut) const;
+    std::string abschliessen(const std::string &arbeitspfad, bool gut, int fehlernummer = 0) const;
 
 private:
-    std::string fehlschlag() const;
+    std::string fehlschlag(int fehlernummer = 0) const;
 
     std::string option_;
     std::string pfad_;
@@ -52,3 +56,17 @@ std::string ordnerVorbereiten(const std::string &option, const std::string &pfad
 // Temporary files in the making, so that a signal that ends the program
 // can remove them (async-signal-safe: unlink only).
 void temporaereDateienEntfernen();
+
+// Writes text or bytes to the file at pfad (a temporary file of
+// Ausgabedatei, or a device); false when it fails, errno then the failed
+// call's error.
+bool textDateiSchreiben(const std::string &pfad, const std::string &text);
+bool datenDateiSchreiben(const std::string &pfad, const char *daten, std::size_t laenge);
+// Closes aus after writing (gut: the writes succeeded); false when a write
+// or the close failed, errno then the first failure's.
+bool dateiSchliessen(std::FILE *aus, bool gut);
+
+// Checks every output that is set (pruefen) and that no two name the same
+// file. Empty when all can be written; else the message, and in status 1
+// (an output that cannot be written) or 2 (two options naming one file).
+std::string ausgabenPruefen(const std::vector<Ausgabedatei *> &ausgaben, int &status);

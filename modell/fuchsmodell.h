@@ -60,9 +60,10 @@ public:
     void besetzen2(); // column x = 0 infected, the rest healthy
 
     // Parameter setters, values in per mille where they are probabilities.
-    // The B/Q setters keep B + Q below 1000 per mille: when the sum would
-    // reach it, the value is corrected and korrektur(corrected) runs before
-    // the value is stored (the window sends it back to its spin box).
+    // The B/Q setters keep B + Q at most 1000 per mille: when the sum would
+    // reach 1000, the value becomes what the other leaves, truncated (1000 - k
+    // or 999 - k), and korrektur(corrected) runs before it is stored (the
+    // window sends it back to its spin box).
     void ansteckenaendern(int v);
     void sterbenaendern(int v, const std::function<void(int)> &korrektur = {});
     void genesenaendern(int v, const std::function<void(int)> &korrektur = {});

@@ -2,6 +2,7 @@
 
 #include "fuchsmodell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,9 +77,9 @@ std::string parameterPruefen(const Modellparameter &m)
 {
     if (std::string f = bereichPruefen(m); !f.empty())
         return f;
-    if (m.b + m.q >= 1000)
+    if (m.b + m.q > 1000)
         return "b " + std::to_string(m.b) + " with q " + std::to_string(m.q) + " makes " +
-               std::to_string(m.b + m.q) + " per mille, expected less than 1000";
+               std::to_string(m.b + m.q) + " per mille, expected at most 1000";
     return {};
 }
 
@@ -161,11 +162,6 @@ bool Parametereingabe::setzen(const std::string &schluessel, int wert)
     return true;
 }
 
-std::string korrekturtext(char was, int wert)
-{
-    return std::string(1, was) + " corrected to " + std::to_string(wert) + ": B + Q must stay below 1000 per mille";
-}
-
 void parameterAnwenden(Fuchsmodell &m, const Parametereingabe &e, bool frisch, const Korrekturmelder &melden)
 {
     // What the model holds now, with the given values (and, fresh, the
@@ -185,7 +181,9 @@ void parameterAnwenden(Fuchsmodell &m, const Parametereingabe &e, bool frisch, c
     const auto melder = [&melden](char was, int verlangt) {
         return [&melden, was, verlangt](int wert) {
             if (wert != verlangt && melden)
-                melden(was, wert);
+                melden(std::string(1, was) + " corrected to " + std::to_string(wert)
+                       + ": B + Q reached 1000 per mille, so " + was + " takes what " + (was == 'B' ? 'Q' : 'B')
+                       + " leaves, truncated");
         };
     };
     if (const auto v = gegeben(parameter::p))
@@ -215,6 +213,18 @@ void parameterAnwenden(Fuchsmodell &m, const Parametereingabe &e, bool frisch, c
         }
     if (wanderungGegeben)
         m.wanderungaendern(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
+
+    // A walker goes straight on when its draw is below PG, turns left below
+    // PG + PL, else right: past 1000 together, left keeps only what PG
+    // leaves and right nothing. The run takes them as they are; the user is
+    // told.
+    const int links = static_cast<int>(std::lround(m.plinks * 1000)),
+              gerade = static_cast<int>(std::lround(m.pgerade * 1000));
+    if (melden && links + gerade > 1000)
+        melden("--walk: PL " + std::to_string(links) + " and PG " + std::to_string(gerade) + " make "
+               + std::to_string(links + gerade) + " per mille, more than 1000: walkers go straight on with "
+               + std::to_string(gerade) + ", turn left with the " + std::to_string(std::max(0, 1000 - gerade))
+               + " left over, and never right");
 }
 
 void parameterSetzen(Fuchsmodell &m, const Modellparameter &werte)

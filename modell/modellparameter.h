@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -43,25 +44,36 @@ struct Parameter {
 namespace parameter
 {
 // The grid's extent: fixed for a model's life, not in Modellparameter.
-constexpr Parameter spalten{"columns", bereiche::spalten, 250};
-constexpr Parameter zeilen{"rows", bereiche::zeilen, 100};
+inline constexpr Parameter spalten{"columns", bereiche::spalten, 250};
+inline constexpr Parameter zeilen{"rows", bereiche::zeilen, 100};
 
-constexpr Parameter p{"p", bereiche::promille, 400};
-constexpr Parameter q{"q", bereiche::promille, 150};
-constexpr Parameter b{"b", bereiche::promille, 800};
-constexpr Parameter mig{"mig", bereiche::mig, 8};
-constexpr Parameter maxdist{"maxdist", bereiche::maxdist, 60};
-constexpr Parameter periode{"period", bereiche::periode, 6};
-constexpr Parameter fern{"long_range", {0, 1}, 1};
-constexpr Parameter weg{"way", {0, 1}, 1};
-constexpr Parameter periodisch{"periodic", {0, 1}, 0};
+inline constexpr Parameter p{"p", bereiche::promille, 400};
+inline constexpr Parameter q{"q", bereiche::promille, 150};
+inline constexpr Parameter b{"b", bereiche::promille, 800};
+inline constexpr Parameter mig{"mig", bereiche::mig, 8};
+inline constexpr Parameter maxdist{"maxdist", bereiche::maxdist, 60};
+inline constexpr Parameter periode{"period", bereiche::periode, 6};
+inline constexpr Parameter fern{"long_range", {0, 1}, 1};
+inline constexpr Parameter weg{"way", {0, 1}, 1};
+inline constexpr Parameter periodisch{"periodic", {0, 1}, 0};
 // The walk's chances in the order of Fuchsmodell::wanderungaendern: past,
 // end, left, right, straight, end on a living and on a dead territory.
-constexpr Parameter wanderung[7] = {
+inline constexpr Parameter wanderung[7] = {
     {"pv", bereiche::promille, 100}, {"pe", bereiche::promille, 700}, {"pl", bereiche::promille, 250},
     {"pr", bereiche::promille, 250}, {"pg", bereiche::promille, 500}, {"ph", bereiche::promille, 50},
     {"pd", bereiche::promille, 200},
 };
+
+// One of the walk's seven (a record or state file writes them as one list).
+inline bool istWanderwert(const Parameter &p)
+{
+    return &p >= std::begin(wanderung) && &p < std::end(wanderung);
+}
+// On or off (0 or 1).
+inline bool istSchalter(const Parameter &p)
+{
+    return !istWanderwert(p) && p.bereich.kleinster == 0 && p.bereich.groesster == 1;
+}
 } // namespace parameter
 
 // The model's parameters as the setters take them: probabilities as whole
@@ -111,26 +123,27 @@ struct Parametereingabe {
     }
 };
 
-// Reports a B/Q correction: which value ('B' or 'Q') and what it became.
-using Korrekturmelder = std::function<void(char was, int wert)>;
-// What the programs say about a correction: "B corrected to 199: ...".
-std::string korrekturtext(char was, int wert);
+// Reports what a run does with parameters other than asked: a B/Q
+// correction, walk chances that leave a turn no share. The text comes
+// without the program's name.
+using Korrekturmelder = std::function<void(const std::string &meldung)>;
 
 // The given values into the model, the others (fresh) the defaults: P, B
 // and Q through the setters, once each and in the window's order, so that
 // a correction acts as it does there; the walk through its setter, the
-// rest stored.
+// rest stored. Each correction is reported, and walk chances PL + PG above
+// 1000 per mille, which run as they are but never turn right.
 void parameterAnwenden(Fuchsmodell &m, const Parametereingabe &e, bool frisch, const Korrekturmelder &melden = {});
 
-// Empty when every value lies in its option's range and B + Q stays below
-// 1000 per mille, as a state file requires; else says which value is wrong.
+// Empty when every value lies in its option's range and B + Q is at most
+// 1000 per mille (an infected territory that always dies or recovers), as a
+// state file requires; else says which value is wrong.
 std::string parameterPruefen(const Modellparameter &m);
 
 // The model's parameters; a message when a probability is not exactly
 // v * 0.001 for a whole v, or a value lies outside its option's range (the
 // setters and the window's spin boxes produce neither). B + Q is not
-// checked here: the setters let B 1000 with Q 0 through, and a run record
-// must still describe such a run.
+// checked here: a run record describes whatever the model holds.
 Ergebnis<Modellparameter> parameterVon(const Fuchsmodell &m);
 
 // Stores the values as they are: the doubles as v * 0.001, bypassing the

@@ -21,8 +21,10 @@ namespace {
 //    dead ones written (vectorised where the processor can expand the
 //    draws into their cells).
 //
-// The plain rules (nachbarn, ereignis, uebergang) are the reference these
-// passes are tested against.
+// The plain rules (nachbarn, ereignis, uebergang) state the rule one
+// territory and one draw at a time and stay as the model's interface; the
+// tests compute the grids these passes must give from nachbarn and the
+// draws themselves.
 enum Nahklasse : int {
     gesundMitNachbar = 0,  // infected with the chance P
     gesundOhneNachbar = 1, // draws, stays healthy

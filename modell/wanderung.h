@@ -31,6 +31,58 @@ constexpr Zuege zugtabelle[9] = {zuegeVon(-1, -1), zuegeVon(-1, 0), zuegeVon(-1,
                                  zuegeVon(0, -1),  zuegeVon(0, 0),  zuegeVon(0, 1),
                                  zuegeVon(1, -1),  zuegeVon(1, 0),  zuegeVon(1, 1)};
 
+// A walker's effect on the cell it reaches, by the target's state in the
+// read grid, the cell's state in the write grid (each as a class: healthy,
+// infected, dead, or any other value), whether the walker carries the
+// infection, whether it stops there and whether its extra draw hit:
+//   healthy target: a healthy walker leaves an infected cell and makes any
+//     other healthy; an infected one infects the cell if it hit (or if it
+//     was infected already);
+//   infected target: the cell infected;
+//   dead target: a cell not healthy stays dead, unless a healthy walker
+//     settles there; a healthy cell is left alone;
+//   any other target: the cell is left alone.
+constexpr int behalten = 3; // the cell keeps its value
+constexpr int wirkung(bool traegt, int ziel, int alt, bool stopp, bool getroffen)
+{
+    if (ziel == 0)
+        return alt == 1 ? 1 : traegt ? getroffen : 0;
+    if (ziel == 1)
+        return 1;
+    if (ziel == 2)
+        return alt != 0 ? (stopp && !traegt ? 0 : 2) : behalten;
+    return behalten;
+}
+
+// wirkung() for every case, indexed by wirkungsindex().
+struct Wirkungstabelle
+{
+    signed char neu[128];
+};
+
+constexpr Wirkungstabelle wirkungstabelleBauen()
+{
+    Wirkungstabelle t{};
+    for (int i = 0; i < 128; ++i)
+        t.neu[i] = static_cast<signed char>(
+            wirkung(i >> 6, (i >> 4) & 3, (i >> 2) & 3, (i >> 1) & 1, i & 1));
+    return t;
+}
+
+constexpr Wirkungstabelle wirkungstabelle = wirkungstabelleBauen();
+
+// A state's class: itself for 0, 1, 2, else 3.
+constexpr unsigned zustandsklasse(int v)
+{
+    return static_cast<unsigned>(v) > 2u ? 3u : static_cast<unsigned>(v);
+}
+
+constexpr unsigned wirkungsindex(bool traegt, int ziel, int alt, bool stopp, bool getroffen)
+{
+    return static_cast<unsigned>(traegt) << 6 | zustandsklasse(ziel) << 4 | zustandsklasse(alt) << 2
+           | static_cast<unsigned>(stopp) << 1 | static_cast<unsigned>(getroffen);
+}
+
 } // namespace
 
 // Inlined into the column loop: a call per walk costs as much as a draw or two.
@@ -119,32 +171,24 @@ __attribute__((always_inline)) inline Zufallsquelle Fuchsmodell::wanderung(int *
                 int &feld = schreibenBlock[ort];
                 const bool traegt = zustand == infiziert; // a marker start walks as healthy
                 const int alt = feld;
-                // The rule by target state (healthy, infected, dead; any other
-                // untouched) as selections around one branch, on whether it
-                // needs a draw: branches on the cell follow the grid and are
-                // often mispredicted, and each restarts the chain of draws.
-                //   healthy: a healthy walker leaves an infected cell and makes
-                //     any other healthy; an infected one infects a cell not
-                //     infected with the chance pend (stopping) or pvorbei;
-                //   infected: the cell infected; a healthy walker catches it
-                //     (certainly when stopping, else with the chance pvorbei);
-                //   dead: a cell not healthy stays dead, unless a healthy
-                //     walker settles there.
+                // One branch, on whether the effect needs a draw (an
+                // infected walker on a healthy cell not yet infected, with
+                // the chance pend when stopping, else pvorbei; a healthy
+                // walker on an infected target, which it catches, certainly
+                // when stopping, else with the chance pvorbei); the new
+                // state is then a table look-up (wirkung). Branches on the
+                // cell follow the grid and are often mispredicted, and each
+                // restarts the chain of draws: written as selections, GCC
+                // still made branches of them.
                 const bool zieht = traegt ? ziel == gesund && alt != infiziert : ziel == infiziert;
                 int getroffen = 0;
                 if (zieht)
                     getroffen = ziehen() < (traegt ? (stopp ? w.pend : w.pvorbei)
                                                    : (stopp ? w.sicher : w.pvorbei));
-                int neu = alt;
-                if (ziel == gesund)
-                    neu = traegt ? (alt == infiziert ? infiziert : getroffen) : alt == infiziert;
-                if (ziel == infiziert)
-                    neu = infiziert;
-                if (ziel == tot && alt != gesund)
-                    neu = (stopp && !traegt) ? gesund : tot;
-                feld = neu;
-                if (ziel == infiziert && !traegt)
-                    zustand = getroffen;
+                const int neu =
+                    wirkungstabelle.neu[wirkungsindex(traegt, ziel, alt, stopp, getroffen != 0)];
+                feld = neu == behalten ? alt : neu;
+                zustand = (ziel == infiziert && !traegt) ? getroffen : zustand;
             }
         }
     } while (!stopp);

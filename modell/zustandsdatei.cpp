@@ -17,7 +17,6 @@ namespace
 using E = Ergebnis<Modellzustand>;
 
 constexpr const char *kopfzeile = "tollwut-state 1";
-constexpr Bereich ja_nein{0, 1};
 constexpr Bereich int32{INT32_MIN, INT32_MAX};
 
 std::string bereichText(Bereich r)
@@ -257,15 +256,10 @@ std::string zustandText(const Modellzustand &z)
     t += zeile("step", z.schrittzahl);
     t += std::string("current ") + (z.aistaktuell ? "a" : "b") + "\n";
     t += zeile("seed", z.saatzahl);
-    t += zeile("p", p.p);
-    t += zeile("q", p.q);
-    t += zeile("b", p.b);
-    t += zeile("mig", p.mig);
-    t += zeile("maxdist", p.maxdist);
-    t += zeile("period", p.periode);
-    t += zeile("long_range", p.fern);
-    t += zeile("way", p.weg);
-    t += zeile("periodic", p.periodisch);
+    // Every parameter by its key, the walk's seven on one line.
+    for (const Parameterfeld &f : parameterfelder())
+        if (!parameter::istWanderwert(*f.parameter))
+            t += zeile(f.parameter->schluessel, f.lesen(p));
     t += "walk";
     for (std::size_t i = 0; i < p.wanderung.size(); ++i)
         t += (i == 0 ? " " : ",") + std::to_string(p.wanderung[i]);
@@ -308,18 +302,25 @@ E zustandAusText(std::string_view text, const std::string &name)
         if (aktuell != "a" && aktuell != "b")
             return E::misslungen(l.fehler("current: expected a or b, found " + auszug(aktuell)));
         z.aistaktuell = aktuell == "a";
-        if (!k.zahl("seed", bereiche::saatzahl, z.saatzahl) || !k.zahl("p", bereiche::promille, p.p) ||
-            !k.zahl("q", bereiche::promille, p.q) || !k.zahl("b", bereiche::promille, p.b))
+        // The parameters by their keys and ranges, in the table's order.
+        const auto &felder = parameterfelder();
+        const auto parameterLesen = [&](std::size_t von, std::size_t bis) {
+            for (std::size_t i = von; i < bis; ++i) {
+                long long v = 0;
+                if (!k.zahl(felder[i].parameter->schluessel, felder[i].parameter->bereich, v))
+                    return false;
+                felder[i].setzen(p, static_cast<int>(v));
+            }
+            return true;
+        };
+        if (!k.zahl("seed", bereiche::saatzahl, z.saatzahl) || !parameterLesen(0, 3))
             return misslungen();
-        if (p.b + p.q >= 1000)
+        if (p.b + p.q > 1000)
             return E::misslungen(l.fehler("b " + std::to_string(p.b) + " with q " + std::to_string(p.q) +
                                           " makes " + std::to_string(p.b + p.q) +
-                                          " per mille, expected less than 1000"));
+                                          " per mille, expected at most 1000"));
         long long wanderung[7], tabelle[32];
-        if (!k.zahl("mig", bereiche::mig, p.mig) || !k.zahl("maxdist", bereiche::maxdist, p.maxdist) ||
-            !k.zahl("period", bereiche::periode, p.periode) || !k.zahl("long_range", ja_nein, p.fern) ||
-            !k.zahl("way", ja_nein, p.weg) || !k.zahl("periodic", ja_nein, p.periodisch) ||
-            !k.zahlen("walk", ',', 7, bereiche::promille, wanderung) ||
+        if (!parameterLesen(3, 9) || !k.zahlen("walk", ',', 7, bereiche::promille, wanderung) ||
             !k.zahl("generator_seed", int32, z.generator.saat) ||
             !k.zahl("generator_last", int32, z.generator.misch) ||
             !k.zahlen("generator_table", ' ', 32, int32, tabelle))

@@ -21,7 +21,7 @@ class Fuchsmodell;
 //   step 24                     steps taken, 0 .. 4294967295
 //   current a                   a or b: the grid the next step reads
 //   seed 1765000000             the seed number the run started from, 1 .. 2147483646
-//   p 400                       p, q, b in whole per mille, 0 .. 1000, b + q below 1000
+//   p 400                       p, q, b in whole per mille, 0 .. 1000, b + q at most 1000
 //   q 150
 //   b 800
 //   mig 8                       0 .. 25000

@@ -4,13 +4,16 @@
 #include <cstdint>
 
 // The minimal standard generator (multiplier 16807, modulus 2^31 - 1) with a
-// 32-entry Bays-Durham shuffle. Returns a double strictly between 0 and 1
-// and advances *saat. A seed of 0 or below (re)initialises the shuffle
-// table from its absolute value (from 1 for 0).
+// 32-entry Bays-Durham shuffle. The model draws from a state of its own
+// (Zufallszustand, Zufallsquelle below), so that runs on several threads
+// and the window never share a table.
 //
-// The shuffle table of this free function is one per process and shared by
-// every caller: all seeds draw from one interleaved stream. Not thread-safe.
-// The model draws from a Zufallszustand of its own instead.
+// zufall() is the generator in its published form, kept as the reference
+// the model's states are tested against, and not used by the model: it
+// returns a double strictly between 0 and 1 and advances *saat; a seed of 0
+// or below (re)initialises the shuffle table from its absolute value (from
+// 1 for 0). Its table is one per process and shared by every caller, so all
+// seeds draw from one interleaved stream. Not thread-safe.
 //
 // The draw itself is inline below: the model calls it up to 10^7 times a
 // pass, and a call out of line costs as much as the draw.

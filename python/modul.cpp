@@ -3,6 +3,7 @@
 
 #include "ausgabedatei.h"
 #include "ensemble.h"
+#include "feldmessung.h"
 #include "fuchsmodell.h"
 #include "gitterdatei.h"
 #include "lauf.h"
@@ -74,6 +75,21 @@ long long parameterzahl(py::handle wert, const std::string &name)
     return ganzzahl(wert, name, o.min, o.max);
 }
 
+// A positive real number up to the option's bound, as --km-per-territory.
+double dezimalzahl(py::handle wert, const std::string &name)
+{
+    const optionen::Option &o = option(name);
+    if (PyBool_Check(wert.ptr()) || !(PyFloat_Check(wert.ptr()) || PyIndex_Check(wert.ptr())))
+        throw py::type_error(name + ": expected " + optionen::erwartet(o) + ", got " + typname(wert));
+    const double v = PyFloat_AsDouble(wert.ptr());
+    if (v == -1.0 && PyErr_Occurred())
+        throw py::error_already_set();
+    if (!(v > 0) || v > static_cast<double>(o.max))
+        throw py::value_error(name + ": " + py::str(wert).cast<std::string>() + " is not " +
+                              optionen::erwartet(o));
+    return v;
+}
+
 // A switch: True or False (0 and 1 too, as a state file writes them).
 bool schalter(py::handle wert, const std::string &name)
 {
@@ -88,17 +104,18 @@ bool schalter(py::handle wert, const std::string &name)
 
 // ---- warnings, signals -------------------------------------------------------
 
-// Corrections gathered while the GIL may be released, warned about after.
+// What a run does with parameters other than asked (a B/Q correction, say),
+// gathered while the GIL may be released and warned about after.
 struct Korrekturen {
-    std::vector<std::pair<char, int>> liste;
+    std::vector<std::string> liste;
     Korrekturmelder melder()
     {
-        return [this](char was, int wert) { liste.emplace_back(was, wert); };
+        return [this](const std::string &meldung) { liste.push_back(meldung); };
     }
     void warnen() const
     {
-        for (const auto &[was, wert] : liste)
-            if (PyErr_WarnEx(korrekturwarnung, korrekturtext(was, wert).c_str(), 1) < 0)
+        for (const std::string &meldung : liste)
+            if (PyErr_WarnEx(korrekturwarnung, meldung.c_str(), 1) < 0)
                 throw py::error_already_set();
     }
 };
@@ -674,10 +691,12 @@ PYBIND11_MODULE(_kern, modul)
 {
     modul.doc() = "The compiled core of tollwut; use the package tollwut.";
     hauptfaden = py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
-    korrekturwarnung = PyErr_NewExceptionWithDoc(
-        "tollwut.CorrectionWarning",
-        "B or Q was corrected so that B + Q stays below 1000 per mille, as the window and the runner do.",
-        PyExc_UserWarning, nullptr);
+    korrekturwarnung =
+        PyErr_NewExceptionWithDoc("tollwut.CorrectionWarning",
+                                  "A parameter was set other than asked, as the window and the runner do: B "
+                                  "or Q corrected so that B + Q "
+                                  "stays below 1000 per mille, or walk chances that leave a turn no share.",
+                                  PyExc_UserWarning, nullptr);
     modul.attr("CorrectionWarning") = py::handle(korrekturwarnung);
     modul.attr("HEALTHY") = static_cast<int>(Fuchsmodell::gesund);
     modul.attr("INFECTED") = static_cast<int>(Fuchsmodell::infiziert);
@@ -863,7 +882,8 @@ PYBIND11_MODULE(_kern, modul)
                 [](py::object replikate, py::object schrittzahl, py::object jobs, py::object spalten,
                    py::object zeilen, py::object saat, py::object p, py::object q, py::object b,
                    py::object mig, py::object maxdist, py::object periode, py::object fern, py::object weg,
-                   py::object periodisch, py::object wanderung, py::object start) {
+                   py::object periodisch, py::object wanderung, py::object start, py::object front,
+                   py::object km, py::object tage) {
                     Replikatauftrag auftrag;
                     auftrag.lauf = beschreibung({spalten, zeilen, saat, p, q, b, mig, maxdist, periode, fern,
                                                  weg, periodisch, wanderung, start});
@@ -876,6 +896,19 @@ PYBIND11_MODULE(_kern, modul)
                     auftrag.jobs = jobs.is_none()
                                        ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
                                        : static_cast<int>(ganzzahl(jobs, "jobs", j.min, j.max));
+                    // The field measures of the summary, as the runner takes them.
+                    if (front.is_none())
+                        auftrag.front = frontmethodeFuer(*auftrag.lauf.anfang);
+                    else if (!py::isinstance<py::str>(front))
+                        throw py::type_error("front: expected " + optionen::erwartet(option("front")) +
+                                             ", got " + typname(front));
+                    else if (front.cast<std::string>() == "line" || front.cast<std::string>() == "area")
+                        auftrag.front =
+                            front.cast<std::string>() == "line" ? Frontmethode::linie : Frontmethode::flaeche;
+                    else
+                        throw py::value_error("front: '" + front.cast<std::string>() + "' is not " +
+                                              optionen::erwartet(option("front")));
+                    auftrag.skala = {dezimalzahl(km, "km_per_territory"), dezimalzahl(tage, "days_per_step")};
                     // Set up once here, so that a correction is warned about once.
                     Korrekturen k;
                     const std::unique_ptr<Fuchsmodell> probe = modellAufsetzen(auftrag.lauf, k.melder());
@@ -925,7 +958,10 @@ PYBIND11_MODULE(_kern, modul)
                         zusammenfassung += zeile;
                     return py::make_tuple(statistik, zusammenfassung, auftrag.lauf.saat);
                 },
-                py::arg("replicates"), py::arg("steps"), py::arg("jobs") = py::none(), argumente...);
+                py::arg("replicates"), py::arg("steps"), py::arg("jobs") = py::none(), argumente...,
+                py::arg("front") = py::none(),
+                py::arg("km_per_territory") = optionen::dezimalvorgabe("--km-per-territory"),
+                py::arg("days_per_step") = optionen::dezimalvorgabe("--days-per-step"));
         },
         parameterargumente());
 }

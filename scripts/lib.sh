@@ -12,8 +12,11 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgif-dev libben
                 pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib)
 
 # A real X server and the tools that drive and photograph a window; clang
-# with its libFuzzer runtime for the fuzz targets (scripts/fuzz).
-TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3 clang libclang-rt-14-dev)
+# with its libFuzzer runtime for the fuzz targets (scripts/fuzz); SLURM and
+# munge for a one-node cluster (scripts/slurm-cluster); what makes, checks
+# and uses the Debian package, its manual pages and completions.
+TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3 clang libclang-rt-14-dev
+               slurm-wlm munge dpkg-dev lintian desktop-file-utils bash-completion groff man-db)
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }

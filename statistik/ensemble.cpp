@@ -64,7 +64,9 @@ std::string ensemblezeile(const Schrittstatistik &s)
     for (const double wert : {s.mittel, s.standardabweichung, s.minimum, s.q05, s.q25, s.median, s.q75, s.q95,
                               s.maximum, s.gesundmittel, s.totmittel}) {
         zeile += ',';
-        zeile += zahltext(wert);
+        // An undefined value (the spread of a single run) is an empty field.
+        if (!std::isnan(wert))
+            zeile += zahltext(wert);
     }
     zeile += ',';
     zeile += std::to_string(s.ausgestorben);
@@ -176,7 +178,8 @@ Schrittstatistik berechnen(std::vector<std::int32_t> &werte, std::int64_t gesund
     Schrittstatistik s;
     s.laeufe = n;
     s.mittel = mittelwert(summe, n, gebiete);
-    // Sample standard deviation (divisor n - 1) from exact sums:
+    // Sample standard deviation (divisor n - 1) from exact sums, undefined
+    // for a single run:
     // n * sum(c^2) - (sum c)^2 is an exact integer, never negative, so
     // there is no cancellation; in double
     //   sd = 100 * sqrt(that / (n * (n - 1))) / T.
@@ -184,6 +187,8 @@ Schrittstatistik berechnen(std::vector<std::int32_t> &werte, std::int64_t gesund
         const int128 abweichung = n * quadratsumme - int128{summe} * summe;
         const double varianz = static_cast<double>(abweichung) / (static_cast<double>(n) * static_cast<double>(n - 1));
         s.standardabweichung = 100.0 * std::sqrt(varianz) / gebiete;
+    } else {
+        s.standardabweichung = std::numeric_limits<double>::quiet_NaN();
     }
     s.minimum = anteil(werte.front(), gebiete);
     s.q05 = quantil(werte, quantile[0], gebiete);

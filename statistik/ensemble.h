@@ -19,8 +19,8 @@ struct Schrittstatistik
 {
     std::int64_t schritt = 0;
     std::int64_t laeufe = 0; // runs that reach this step
-    double mittel = 0; // infected share: mean, sample standard deviation,
-    double standardabweichung = 0; // smallest, quantiles, largest
+    double mittel = 0; // infected share: mean, sample standard deviation
+    double standardabweichung = 0; // (NaN for fewer than two runs), smallest, quantiles, largest
     double minimum = 0;
     double q05 = 0;
     double q25 = 0;
@@ -33,7 +33,8 @@ struct Schrittstatistik
     std::int64_t ausgestorben = 0; // runs without an infected territory
 };
 
-// The header line of the ensemble CSV and one row of it, each ending in '\n'.
+// The header line of the ensemble CSV and one row of it, each ending in '\n';
+// an undefined standard deviation is an empty field.
 std::string ensemblekopf();
 std::string ensemblezeile(const Schrittstatistik &s);
 

@@ -18,7 +18,8 @@ std::string laufzeile(std::uint64_t schritt, const Zaehlung &z, std::int64_t geb
 
 namespace {
 
-constexpr std::string_view kopfzeile = "step,healthy,infected,dead,infected_percent";
+// The header without its line end.
+constexpr std::string_view kopfzeile(laufkopf, std::char_traits<char>::length(laufkopf) - 1);
 constexpr const char *feldnamen[] = {"step", "healthy", "infected", "dead", "infected_percent"};
 constexpr std::int64_t hoechstgebiete = std::numeric_limits<std::int32_t>::max();
 

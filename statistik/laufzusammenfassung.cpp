@@ -1,5 +1,7 @@
 #include "laufzusammenfassung.h"
 
+#include "messgroessen.h"
+
 #include <utility>
 
 namespace statistik {
@@ -27,7 +29,7 @@ void Laufzusammenfassung::eintragen(std::int32_t infiziert)
 
 std::string Laufzusammenfassung::kopf()
 {
-    return "seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent\n";
+    return "seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent," + messungenSpalten() + '\n';
 }
 
 std::string Laufzusammenfassung::zeile() const
@@ -41,7 +43,7 @@ std::string Laufzusammenfassung::zeile() const
                  + zahltext(anteil(m_zuletzt, m_gebiete));
     else
         zeile += ",,";
-    zeile += '\n';
+    zeile += ',' + messzeile(m_messfelder) + '\n';
     return zeile;
 }
 

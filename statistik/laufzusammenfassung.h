@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace statistik {
 
@@ -25,8 +27,14 @@ public:
     std::int32_t spitze() const { return m_spitze; }
     std::int64_t spitzenschritt() const { return m_spitzenschritt; }
     std::int32_t zuletzt() const { return m_zuletzt; }
+    // The last step entered (ersterschritt - 1 before the first).
+    std::int64_t letzterschritt() const { return m_ersterschritt + m_schritte - 1; }
+    // The run's field measures (messgroessen.h), empty until given.
+    void messfelderSetzen(std::vector<std::string> felder) { m_messfelder = std::move(felder); }
+    const std::vector<std::string> &messfelder() const { return m_messfelder; }
 
-    // "seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent\n"
+    // "seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent,"
+    // then the measure columns of messungenSpalten(), and '\n'.
     static std::string kopf();
     // The row, '\n' at its end. The seed is quoted if it needs to be; fields
     // without a value (extinction that never came; all but the seed before
@@ -42,6 +50,7 @@ private:
     std::int32_t m_spitze = -1;
     std::int64_t m_spitzenschritt = -1;
     std::int32_t m_zuletzt = -1;
+    std::vector<std::string> m_messfelder;
 };
 
 // The summary of a whole run.

@@ -19,6 +19,8 @@ struct Gemeinsam {
     statistik::Ensemble &ensemble;
     std::vector<std::string> &zusammenfassungen;
     const std::vector<Ausgabedatei> &laufdateien;
+    std::vector<statistik::Laufmessung> *messungen;
+    const std::vector<Ausgabedatei> *summendateien;
     std::atomic<long long> naechster{0}, fertig{0};
     std::atomic<int> abbruch{0};
     std::mutex fehlerSperre;
@@ -48,8 +50,10 @@ void replikatLaufen(Gemeinsam &g, long long k)
     Lauf lauf(*m);
     Ensembleeintrag eintrag(g.ensemble, static_cast<std::size_t>(k));
     Zusammenfasser zusammenfasser(summe);
+    Messung messung(*m, g.auftrag.front);
     lauf.beobachten(eintrag);
     lauf.beobachten(zusammenfasser);
+    lauf.beobachten(messung);
 
     std::FILE *csv = nullptr;
     std::string arbeitspfad;
@@ -73,10 +77,32 @@ void replikatLaufen(Gemeinsam &g, long long k)
     lauf.anfangFesthalten();
     const Laufende ende = lauf.laufen(g.auftrag.schritte, &g.abbruch);
     if (csv) {
-        const bool gut = std::fclose(csv) == 0 && ende.grund == Laufende::Grund::fertig;
-        if (std::string f = datei->abschliessen(arbeitspfad, gut); !f.empty() && !g.abbruch)
+        // The failed write's own error: a row's, else the close's.
+        bool gut = ende.grund == Laufende::Grund::fertig;
+        int nummer = zeilen.fehlernummer();
+        if (std::fclose(csv) != 0 && gut) {
+            gut = false;
+            nummer = errno;
+        }
+        if (std::string f = datei->abschliessen(arbeitspfad, gut, nummer); !f.empty() && !g.abbruch)
             return g.scheitern(f);
     }
+    if (ende.grund == Laufende::Grund::ausgestorben)
+        messung.auffuellen(g.auftrag.schritte);
+    const Messwerte werte = messung.ergebnis();
+    summe.messfelderSetzen(statistik::messfelder(werte, g.auftrag.skala));
+    if (g.messungen)
+        (*g.messungen)[static_cast<std::size_t>(k)] = statistik::laufmessung(werte, summe);
+    if (g.summendateien && ende.grund == Laufende::Grund::fertig) {
+        const std::string text = statistik::Laufzusammenfassung::kopf() + summe.zeile();
+        const std::string f = (*g.summendateien)[static_cast<std::size_t>(k)].schreiben(
+            [&text](const std::string &pfad) { return textDateiSchreiben(pfad, text); });
+        if (!f.empty())
+            return g.scheitern(f);
+    }
+    if (g.auftrag.amEnde && ende.grund == Laufende::Grund::fertig)
+        if (std::string f = g.auftrag.amEnde(*m, k, beschreibung.saat); !f.empty())
+            return g.scheitern(f);
     g.zusammenfassungen[static_cast<std::size_t>(k)] = summe.zeile();
     ++g.fertig;
 }
@@ -86,10 +112,12 @@ void replikatLaufen(Gemeinsam &g, long long k)
 std::string replikateRechnen(const Replikatauftrag &a, statistik::Ensemble &ensemble,
                              std::vector<std::string> &zusammenfassungen,
                              const std::vector<Ausgabedatei> &laufdateien,
-                             const std::function<void(long long)> &fertig)
+                             const std::function<void(long long)> &fertig,
+                             std::vector<statistik::Laufmessung> *messungen,
+                             const std::vector<Ausgabedatei> *summendateien)
 {
     const long long n = static_cast<long long>(zusammenfassungen.size());
-    Gemeinsam g{a, ensemble, zusammenfassungen, laufdateien, {}, {}, {}, {}, {}};
+    Gemeinsam g{a, ensemble, zusammenfassungen, laufdateien, messungen, summendateien, {}, {}, {}, {}, {}};
     std::vector<std::thread> faeden;
     for (int j = 0; j < std::min<long long>(a.jobs, n); ++j)
         faeden.emplace_back([&g, n] {

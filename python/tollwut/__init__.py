@@ -21,6 +21,7 @@ from . import _kern
 Model.__module__ = __name__
 CorrectionWarning.__module__ = __name__
 
+import io as _io
 import warnings as _warnings
 
 try:
@@ -62,8 +63,9 @@ def run(steps, **params):
     return df
 
 
-def ensemble(replicates, steps, jobs=None, **params):
-    """ensemble(replicates, steps, jobs=None, **params) -> (statistics, summary)
+def ensemble(replicates, steps, jobs=None, front=None, km_per_territory=2.0, days_per_step=7.0, **params):
+    """ensemble(replicates, steps, jobs=None, front=None, km_per_territory=2.0, days_per_step=7.0, **params)
+    -> (statistics, summary)
 
     `replicates` runs with the seeds S, S+1, ... (S is `seed`, drawn from the
     system's entropy when not given), computed on `jobs` threads (default: one
@@ -72,12 +74,18 @@ def ensemble(replicates, steps, jobs=None, **params):
     statistics: one row per step with the columns of the runner's ensemble CSV
       (step, runs, infected_mean, infected_sd, infected_min, infected_q05, ...,
       infected_max, healthy_mean, dead_mean, extinct_runs), shares in percent;
-    summary: one row per run as --summary writes it (seed, extinct_step,
-      peak_infected_percent, peak_step, final_infected_percent); extinct_step
-      is missing (NA) for a run in which the infection survived.
+    summary: one row per run, the runner's --summary file as pandas reads it
+      (seed, extinct_step, peak_infected_percent, peak_step,
+      final_infected_percent and the front's and outbreaks' measures; a field
+      the runner leaves empty, such as extinct_step of a run in which the
+      infection survived, is NaN).
 
     Both carry the first seed in .attrs["seed"]. Without pandas, a dict of
-    NumPy arrays each (extinct_step then NaN where missing).
+    NumPy arrays each.
+
+    front, km_per_territory, days_per_step: the field measures of the summary,
+    as the runner's --front (None: 'line' for the line start, else 'area'),
+    --km-per-territory and --days-per-step.
 
     Ctrl+C takes effect when the runs have ended.
 
@@ -86,40 +94,43 @@ def ensemble(replicates, steps, jobs=None, **params):
     """
     with _warnings.catch_warnings(record=True) as gewarnt:
         _warnings.simplefilter("always", CorrectionWarning)
-        statistik, zusammenfassung, saat = _kern._ensemble(replicates, steps, jobs, **params)
+        statistik, zusammenfassung, saat = _kern._ensemble(
+            replicates, steps, jobs, front=front, km_per_territory=km_per_territory, days_per_step=days_per_step,
+            **params
+        )
     _weitersagen(gewarnt)
-    # The summary rows as the runner's --summary file has them.
-    zeilen = zusammenfassung.splitlines()
-    namen = zeilen[0].split(",")
-    werte = [z.split(",") for z in zeilen[1:]]
+    if _pandas is not None:
+        stats = _pandas.DataFrame(statistik)
+        # The summary as pandas reads the runner's --summary file.
+        zusammen = _pandas.read_csv(_io.StringIO(zusammenfassung))
+        stats.attrs["seed"] = saat
+        zusammen.attrs["seed"] = saat
+        return stats, zusammen
+    return statistik, _spalten(zusammenfassung)
 
-    def spalte(k, typ):
-        return [typ(w[k]) if w[k] != "" else None for w in werte]
 
-    if _pandas is None:
-        import numpy
+def _spalten(text):
+    """A CSV's columns as NumPy arrays: whole numbers, else numbers (NaN
+    where empty), else text; as pandas would read them."""
+    import csv
+    import numpy
 
-        zusammen = {
-            namen[0]: numpy.array(spalte(0, int), dtype=numpy.int64),
-            namen[1]: numpy.array([numpy.nan if v is None else v for v in spalte(1, float)]),
-            namen[2]: numpy.array(spalte(2, float)),
-            namen[3]: numpy.array(spalte(3, int), dtype=numpy.int64),
-            namen[4]: numpy.array(spalte(4, float)),
-        }
-        return statistik, zusammen
-    stats = _pandas.DataFrame(statistik)
-    zusammen = _pandas.DataFrame(
-        {
-            namen[0]: _pandas.array(spalte(0, int), dtype="int64"),
-            namen[1]: _pandas.array(spalte(1, int), dtype="Int64"),
-            namen[2]: _pandas.array(spalte(2, float), dtype="float64"),
-            namen[3]: _pandas.array(spalte(3, int), dtype="int64"),
-            namen[4]: _pandas.array(spalte(4, float), dtype="float64"),
-        }
-    )
-    stats.attrs["seed"] = saat
-    zusammen.attrs["seed"] = saat
-    return stats, zusammen
+    zeilen = list(csv.reader(_io.StringIO(text)))
+    spalten = {}
+    for k, name in enumerate(zeilen[0]):
+        werte = [z[k] for z in zeilen[1:]]
+        for art in (int, float, str):
+            try:
+                if art is int:
+                    spalten[name] = numpy.array([int(w) for w in werte], dtype=numpy.int64)
+                elif art is float:
+                    spalten[name] = numpy.array([float(w) if w else numpy.nan for w in werte])
+                else:
+                    spalten[name] = numpy.array(werte, dtype=object)
+                break
+            except ValueError:
+                continue
+    return spalten
 
 
 # The parameters explained once, from the runner's option table.

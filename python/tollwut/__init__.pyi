@@ -75,5 +75,13 @@ class Model:
 def run(steps: int, **params: Any) -> Any:
     """One run as a DataFrame with the runner's CSV columns (dict of arrays without pandas)."""
 
-def ensemble(replicates: int, steps: int, jobs: Optional[int] = None, **params: Any) -> Tuple[Any, Any]:
+def ensemble(
+    replicates: int,
+    steps: int,
+    jobs: Optional[int] = None,
+    front: Optional[str] = None,
+    km_per_territory: float = 2.0,
+    days_per_step: float = 7.0,
+    **params: Any,
+) -> Tuple[Any, Any]:
     """(statistics, summary) of replicates with seeds S, S+1, ... as DataFrames."""

@@ -197,22 +197,29 @@ private slots:
         f.saat = 12345, f.spalten = 20, f.zeilen = 6, f.fern = false, f.weg = false, f.p = 1000;
         QTest::newRow("no long range, no way") << f;
         Modelllauf k = l;
-        const QByteArray grund = ": B + Q must stay below 1000 per mille\n";
+        const QByteArray grundQ = ": B + Q reached 1000 per mille, so Q takes what B leaves, truncated\n";
         k.saat = 2147483646, k.b = 800, k.q = 250, k.periode = 4;
-        k.warnung = "tollwut-batch: Q corrected to 199" + grund; // (1 - 0.8) * 1000 truncated
+        k.warnung = "tollwut-batch: Q corrected to 199" + grundQ; // (1 - 0.8) * 1000 truncated
         QTest::newRow("Q corrected against B") << k;
         Modelllauf k2 = l;
         // B meets Q still 0 and keeps its 1000 (no change, nothing said).
         k2.saat = 1, k2.b = 1000, k2.q = 500, k2.p = 0;
-        k2.warnung = "tollwut-batch: Q corrected to 0" + grund;
+        k2.warnung = "tollwut-batch: Q corrected to 0" + grundQ;
         QTest::newRow("B 1000 leaves no Q") << k2;
         Modelllauf k3 = l;
         k3.b = 900; // the default Q 150 is corrected too
-        k3.warnung = "tollwut-batch: Q corrected to 99" + grund;
+        k3.warnung = "tollwut-batch: Q corrected to 99" + grundQ;
         QTest::newRow("B 900 corrects the default Q") << k3;
         Modelllauf w = l;
         w.saat = 31337, w.wanderung = {300, 600, 100, 400, 300, 100, 300}, w.periode = 3, w.maxdist = 10;
         QTest::newRow("other walk") << w;
+        // PL + PG past 1000: run as given (straight on below PG, left below
+        // PG + PL, never right), and said once.
+        Modelllauf wl = w;
+        wl.wanderung = {300, 600, 600, 100, 500, 100, 300};
+        wl.warnung = "tollwut-batch: --walk: PL 600 and PG 500 make 1100 per mille, more than 1000: walkers go "
+                     "straight on with 500, turn left with the 500 left over, and never right\n";
+        QTest::newRow("left and straight past 1000") << wl;
     }
     void wieDasModell()
     {
@@ -346,14 +353,79 @@ private slots:
         QVERIFY(QDir(tmp.filePath("ordner")).isEmpty());
     }
 
-    void standardausgabeVoll()
+    // A full disk: status 1 and the failed write's own error, for standard
+    // output and for every file. ZIEL stands for the full place: /dev/full,
+    // or a file on a small tmpfs filled to the brim (a device is written in
+    // place, a file through a temporary one beside it).
+    void vollePlatte_data()
     {
+        QTest::addColumn<QString>("programm");
+        QTest::addColumn<QStringList>("argumente");
+        QTest::addColumn<bool>("ausgabeVoll"); // standard output to /dev/full
+        QTest::addColumn<QString>("nennt");
+        const QString batch = QStringLiteral(TOLLWUT_BATCH), stats = QStringLiteral(TOLLWUT_STATS);
+        const QStringList lauf{"--seed", "3", "--steps", "3", "--columns", "20", "--rows", "5"};
+        QTest::newRow("standard output") << batch << lauf << true << "standard output";
+        QTest::newRow("standard output, animation written")
+            << batch << lauf + QStringList{"--animation", "RUHIG/a.gif"} << true << "standard output";
+        QTest::newRow("standard output, replicates")
+            << batch << lauf + QStringList{"--replicates", "2"} << true << "standard output";
+        QTest::newRow("standard output, stats") << stats << QStringList{"RUHIG/lauf.csv"} << true << "standard output";
+        for (const char *option : {"--grid", "--image", "--save-state", "--record", "--summary"})
+            for (const char *ziel : {"/dev/full", "VOLL/datei"})
+                QTest::addRow("%s %s", option, ziel) << batch << lauf + QStringList{option, ziel} << false << option;
+        QTest::newRow("--plot") << batch << lauf + QStringList{"--plot", "VOLL/p.svg"} << false << "--plot";
+        QTest::newRow("--animation") << batch << lauf + QStringList{"--animation", "VOLL/a.gif"} << false
+                                     << "--animation";
+        QTest::newRow("--checkpoint-every")
+            << batch << lauf + QStringList{"--checkpoint-every", "1", "--save-state", "VOLL/s"} << false
+            << "--save-state";
+        QTest::newRow("--runs-dir") << batch << lauf + QStringList{"--replicates", "2", "--runs-dir", "VOLL/r"}
+                                    << false << "--runs-dir";
+        for (const char *option : {"--output", "--summary"})
+            for (const char *ziel : {"/dev/full", "VOLL/datei"})
+                QTest::addRow("stats %s %s", option, ziel)
+                    << stats << QStringList{"RUHIG/lauf.csv", option, ziel} << false << option;
+        QTest::newRow("stats --plot") << stats << QStringList{"RUHIG/lauf.csv", "--plot", "VOLL/p.png"} << false
+                                      << "--plot";
+    }
+    void vollePlatte()
+    {
+        QFETCH(QString, programm);
+        QFETCH(QStringList, argumente);
+        QFETCH(bool, ausgabeVoll);
+        QFETCH(QString, nennt);
         if (!QFileInfo::exists("/dev/full"))
             QSKIP("no /dev/full here");
-        const Ergebnis e = starten({"--steps", "3", "--columns", "4", "--rows", "1"}, {},
-                                   QProcessEnvironment::systemEnvironment(), "/dev/full");
+        QTemporaryDir ruhig, voll;
+        const Ergebnis vorlauf = starten({"--seed", "1", "--steps", "2", "--columns", "4", "--rows", "1"}, {},
+                                         QProcessEnvironment::systemEnvironment(), ruhig.filePath("lauf.csv"));
+        QCOMPARE(vorlauf.status, 0);
+        const bool aufDerPlatte = argumente.join(' ').contains("VOLL/");
+        if (aufDerPlatte) {
+            // Mounting needs root (or a user namespace); without it only
+            // the /dev/full rows show the error.
+            QProcess einhaengen;
+            einhaengen.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", voll.path()});
+            if (!einhaengen.waitForFinished() || einhaengen.exitStatus() != QProcess::NormalExit
+                || einhaengen.exitCode() != 0)
+                QSKIP("cannot mount a small tmpfs here (needs root); the /dev/full rows cover the device case");
+            QFile fuellung(voll.filePath("fuellung"));
+            QVERIFY(fuellung.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (fuellung.write(block) == block.size() && fuellung.flush()) {
+            }
+            fuellung.close();
+        }
+        for (QString &a : argumente)
+            a.replace("VOLL", voll.path()).replace("RUHIG", ruhig.path());
+        const Ergebnis e = prozessStarten(programm, argumente, ruhig.path(), ausgabeVoll ? "/dev/full" : QString());
+        if (aufDerPlatte)
+            QProcess::execute("umount", {voll.path()});
         QCOMPARE(e.status, 1);
-        QVERIFY2(e.fehler.contains("standard output"), e.fehler.constData());
+        const QByteArray letzte = e.fehler.trimmed().split('\n').last();
+        QVERIFY2(letzte.contains(": " + nennt.toUtf8() + ": ") && letzte.endsWith(": No space left on device"),
+                 e.fehler.constData());
     }
 
     // A reader that goes away (| head -n 1): status 1 and one line that
@@ -406,17 +478,34 @@ private slots:
         QVERIFY(lesen(tmp.filePath(name)).startsWith(anfang));
     }
 
-    // "-" is no file: the options that write files refuse it and name
-    // /dev/stdout instead of creating a file called "-".
+    // "-" is no file: the options that write files refuse it instead of
+    // creating a file called "-", and say what works instead: /dev/stdout,
+    // which is then taken, or a name with the suffix the option needs.
+    void strichIstKeineDatei_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("hinweis");
+        for (const char *option : {"--grid", "--image", "--save-state", "--record", "--summary"})
+            QTest::newRow(option) << option << "name /dev/stdout for standard output";
+        QTest::newRow("--plot") << "--plot" << "name a file ending in .png or .svg";
+        QTest::newRow("--animation") << "--animation" << "name a file ending in .gif";
+    }
     void strichIstKeineDatei()
     {
+        QFETCH(QString, option);
+        QFETCH(QString, hinweis);
         QTemporaryDir tmp;
-        for (const char *option : {"--grid", "--image", "--save-state", "--record", "--plot", "--summary"}) {
-            const Ergebnis e = starten({option, "-"}, tmp.path());
-            QCOMPARE(e.status, 2);
-            QVERIFY2(e.fehler.contains("/dev/stdout"), e.fehler.constData());
-        }
+        const Ergebnis e = starten({option, "-"}, tmp.path());
+        QCOMPARE(e.status, 2);
+        QCOMPARE(e.fehler, "tollwut-batch: " + option.toUtf8() + ": '-' is no file here; " + hinweis.toUtf8() + "\n");
         QVERIFY(QDir(tmp.path()).isEmpty());
+        if (hinweis.contains("/dev/stdout"))
+            QCOMPARE(starten({option, "/dev/stdout", "--steps", "1", "--columns", "4", "--rows", "1"}).status, 0);
+        else
+            QCOMPARE(starten({option, tmp.filePath(option.mid(2) + (option == "--plot" ? ".svg" : ".gif")), "--steps",
+                              "1", "--columns", "4", "--rows", "1"})
+                         .status,
+                     0);
     }
 
     void version()

@@ -203,6 +203,29 @@ private slots:
         QTest::newRow("missing walk") << QStringList{"--walk"} << "--walk:" << "seven";
         QTest::newRow("empty grid name") << QStringList{"--grid="} << "--grid:" << "empty";
         QTest::newRow("empty image name") << QStringList{"--image", ""} << "--image:" << "empty";
+        QTest::newRow("bad front") << QStringList{"--front", "circle"} << "--front:" << "'line' or 'area'";
+        QTest::newRow("zero km") << QStringList{"--km-per-territory", "0"} << "--km-per-territory:" << "above 0";
+        QTest::newRow("negative days") << QStringList{"--days-per-step", "-7"} << "--days-per-step:" << "above 0";
+        QTest::newRow("decimal comma") << QStringList{"--km-per-territory", "1,5"} << "--km-per-territory:" << "1.5";
+        QTest::newRow("two points") << QStringList{"--days-per-step", "1.2.3"} << "--days-per-step:" << "above 0";
+        QTest::newRow("too many km") << QStringList{"--km-per-territory", "1000.5"} << "--km-per-territory:" << "1000";
+        QTest::newRow("measures of one run") << QStringList{"--measures", "m"} << "--measures:" << "--replicates";
+        QTest::newRow("survival of one run") << QStringList{"--survival", "s"} << "--survival:" << "--replicates";
+    }
+
+    // The scale: decimals in the C locale, the defaults from the table; the
+    // front's method unset unless asked for.
+    void skala()
+    {
+        const Laufoptionen v = optionenLesen({}).optionen;
+        QCOMPARE(v.kmJeGebiet, 2.0);
+        QCOMPARE(v.tageJeSchritt, 7.0);
+        QVERIFY(!v.frontLinie);
+        const Auswertung a = optionenLesen({"--km-per-territory", "1.5", "--days-per-step=.5", "--front", "area"});
+        QVERIFY2(a.fehler.empty(), a.fehler.c_str());
+        QCOMPARE(a.optionen.kmJeGebiet, 1.5);
+        QCOMPARE(a.optionen.tageJeSchritt, 0.5);
+        QCOMPARE(a.optionen.frontLinie, std::optional<bool>(false));
     }
     void fehlerhaft()
     {
@@ -221,7 +244,8 @@ private slots:
     {
         for (const char *option : {"--seed", "--steps", "--start", "--columns", "--rows", "--p", "--q", "--b",
                                    "--mig", "--maxdist", "--period", "--no-long-range", "--no-way", "--periodic",
-                                   "--walk", "--grid", "--image", "--help"})
+                                   "--walk", "--grid", "--image", "--front", "--km-per-territory", "--days-per-step",
+                                   "--measures", "--survival", "--help"})
             QVERIFY2(hilfetext().find(std::string(option) + " ") != std::string::npos, option);
     }
 };

@@ -59,6 +59,20 @@ QList<QByteArray> bilderAlsGitter(const QString &pfad, int zelle, bool &schleife
 
 const QStringList lauf{"--seed", "21", "--columns", "17", "--rows", "6", "--period", "3"};
 
+// The texts of an SVG picture, the title first.
+QStringList svgTexte(const QString &pfad)
+{
+    QFile svg(pfad);
+    QStringList texte;
+    if (!svg.open(QIODevice::ReadOnly))
+        return texte;
+    QXmlStreamReader xml(&svg);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+            texte << xml.readElementText();
+    return texte;
+}
+
 } // namespace
 
 class TestBilderlauf : public QObject
@@ -130,6 +144,29 @@ private slots:
                 ++linien;
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QVERIFY(linien >= 3);
+    }
+
+    // Ensemble titles say which seeds ran, as a range only where they follow
+    // each other, and the set-up as a single run's title does.
+    void ensembletitel()
+    {
+        QTemporaryDir tmp;
+        const auto titel = [&tmp](const char *name) { return svgTexte(tmp.filePath(name)).value(0); };
+        QCOMPARE(batch(lauf.mid(2) + QStringList{"--steps", "5", "--p", "300", "--replicates", "3", "--seed", "2147483645",
+                                          "--runs-dir", tmp.filePath("r"), "--plot", tmp.filePath("e.svg")})
+                     .status,
+                 0);
+        QCOMPARE(titel("e.svg"), QString("3 runs, seeds 2147483645 \u2026 1 (wrapped), P 300, period 3, 17 x 6"));
+        QCOMPARE(batch(lauf + QStringList{"--steps", "5", "--plot", tmp.filePath("1.svg")}).status, 0);
+        QCOMPARE(titel("1.svg"), QString("seed 21, period 3, 17 x 6"));
+
+        const QString r = tmp.filePath("r/");
+        const Prozessergebnis e = prozessStarten(
+            QStringLiteral(TOLLWUT_STATS), {r + "seed-1.csv", r + "seed-2147483646.csv", "--plot", tmp.filePath("s.svg")});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(titel("s.svg"), QString("2 runs, seeds 2147483646 \u2026 1 (wrapped)"));
+        QCOMPARE(prozessStarten(QStringLiteral(TOLLWUT_STATS), {r + "seed-1.csv", "--plot", tmp.filePath("t.svg")}).status, 0);
+        QCOMPARE(titel("t.svg"), QString("1 run, seed 1"));
     }
 
     // Bad names and values: status 2, nothing written.

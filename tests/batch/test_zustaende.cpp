@@ -6,6 +6,9 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamReader>
 
 #include <csignal>
 
@@ -80,9 +83,13 @@ private slots:
         const QString s = tmp.filePath("s");
         const QStringList lauf{"--seed", "77", "--columns", "60", "--rows", "30", "--period", "2"};
         QProcess p;
-        p.start(QStringLiteral(TOLLWUT_BATCH), lauf + QStringList{"--steps", "4000000", "--save-state", s});
+        const QString plot = tmp.filePath("p.svg");
+        const QString r = tmp.filePath("r.json"), r2 = tmp.filePath("r2.json");
+        p.start(QStringLiteral(TOLLWUT_BATCH),
+                lauf + QStringList{"--steps", "4000000", "--save-state", s, "--plot", plot, "--record", r});
         QVERIFY(p.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(p.bytesAvailable() > 2000, 20000);
+        // Enough steps that the step labels pass the percent labels (0 .. 100).
+        QTRY_VERIFY_WITH_TIMEOUT(p.bytesAvailable() > 20000, 20000);
         ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -92,10 +99,42 @@ private slots:
         QVERIFY(felder.size() > 4 && felder[3].startsWith("step "));
         const int a = felder[3].mid(5).toInt();
         QCOMPARE(zeilen.count('\n'), a + 2); // header, step 0 .. a
-        const Prozessergebnis dann = batch({"--load-state", s, "--steps", "5"});
+        // The plot's step axis ends at the last step done, not at the 4,000,000
+        // asked for, and its title says the run was cut short.
+        QFile svg(plot);
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&svg);
+        QStringList texte;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+                texte << xml.readElementText();
+        QVERIFY2(texte.value(0).startsWith(QStringLiteral("seed 77, interrupted after step %1,").arg(a)),
+                 qPrintable(texte.value(0)));
+        long long groesste = 0;
+        for (QString t : texte) {
+            bool zahl = false;
+            const long long v = t.remove(',').toLongLong(&zahl);
+            if (zahl)
+                groesste = std::max(groesste, v);
+        }
+        QVERIFY2(groesste <= a && groesste > a / 3, qPrintable(texte.join('|')));
+        const Prozessergebnis dann = batch({"--load-state", s, "--steps", "5", "--record", r2});
         const Prozessergebnis ganz = batch(lauf + QStringList{"--steps", QString::number(a + 5)});
         QCOMPARE(dann.status, 0);
         QCOMPARE(zeilenAb(dann.aus, 0), zeilenAb(ganz.aus, a));
+
+        // The records say where each run began and ended, whether a signal
+        // cut it short, and which history the second went on from.
+        const QJsonObject erst = QJsonDocument::fromJson(dateiLesen(r)).object();
+        QCOMPARE(erst["first_step"].toInteger(), 0);
+        QCOMPARE(erst["last_step"].toInteger(), a);
+        QCOMPARE(erst["interrupted"], QJsonValue(true));
+        QVERIFY(!erst.contains("history"));
+        const QJsonObject zweit = QJsonDocument::fromJson(dateiLesen(r2)).object();
+        QCOMPARE(zweit["first_step"].toInteger(), a);
+        QCOMPARE(zweit["last_step"].toInteger(), a + 5);
+        QCOMPARE(zweit["interrupted"], QJsonValue(false));
+        QCOMPARE(zweit["history"].toObject(), (QJsonObject{{"seed", 77}, {"step", a}}));
     }
 
     // Files the runner writes read back to the same: a grid as --initial
@@ -121,6 +160,33 @@ private slots:
         QVERIFY(dateiLesen(pfad("n")).contains("\ngenerator_seed -9\ngenerator_last 0\n"));
         QCOMPARE(batch({"--load-state", pfad("n"), "--steps", "0", "--save-state", pfad("n2")}).status, 0);
         QCOMPARE(dateiLesen(pfad("n2")), dateiLesen(pfad("n")));
+    }
+
+    // B + Q of exactly 1000 (an infected territory always dies or recovers)
+    // is a model the setters make, so its state is saved and continued.
+    void summeTausend_data()
+    {
+        QTest::addColumn<QStringList>("werte");
+        QTest::addColumn<QByteArray>("felder");
+        // B 850 meets the fresh Q 0; the default Q 150 is then cut to
+        // (1 - 0.85) * 1000, 150 again.
+        QTest::newRow("B 850 beside the default Q") << QStringList{"--b", "850"} << QByteArray("\nq 150\nb 850\n");
+        QTest::newRow("B 1000, Q 0") << QStringList{"--b", "1000", "--q", "0"} << QByteArray("\nq 0\nb 1000\n");
+    }
+    void summeTausend()
+    {
+        QFETCH(QStringList, werte);
+        QFETCH(QByteArray, felder);
+        QTemporaryDir tmp;
+        const QString s = tmp.filePath("s");
+        const QStringList lauf = QStringList{"--seed", "6", "--columns", "12", "--rows", "5", "--period", "2"} + werte;
+        const Prozessergebnis erst = batch(lauf + QStringList{"--steps", "3", "--save-state", s});
+        QCOMPARE(erst.status, 0);
+        QVERIFY2(dateiLesen(s).contains(felder), dateiLesen(s).constData());
+        const Prozessergebnis dann = batch({"--load-state", s, "--steps", "4"});
+        const Prozessergebnis ganz = batch(lauf + QStringList{"--steps", "7"});
+        QCOMPARE(dann.status, 0);
+        QCOMPARE(zeilenAb(dann.aus, 0), zeilenAb(ganz.aus, 3));
     }
 
     // A start grid equal to the infected line runs exactly as --start line.
@@ -158,7 +224,7 @@ private slots:
                  json.constData());
         // Q on top of B 900 is corrected against the loaded B, and said so.
         e = batch({"--load-state", s, "--steps", "0", "--q", "200"});
-        QCOMPARE(e.fehler, QByteArray("seed 4\ntollwut-batch: Q corrected to 99: B + Q must stay below 1000 per mille\n"));
+        QCOMPARE(e.fehler, QByteArray("seed 4\ntollwut-batch: Q corrected to 99: B + Q reached 1000 per mille, so Q takes what B leaves, truncated\n"));
     }
 
     // Refused before anything is written: status 2, a message naming the
@@ -180,7 +246,7 @@ private slots:
         QTest::newRow("state: good") << zustand << QStringList{"--load-state"} << "";
         QTest::newRow("state: other version") << QByteArray(zustand).replace("state 1", "state 2")
                                               << QStringList{"--load-state"} << "line 1";
-        QTest::newRow("state: B + Q 1000") << QByteArray(zustand).replace("q 150", "q 200")
+        QTest::newRow("state: B + Q 1001") << QByteArray(zustand).replace("q 150", "q 201")
                                            << QStringList{"--load-state"} << "line 9";
         QTest::newRow("state: field missing") << QByteArray(zustand).replace("mig 8\n", "")
                                               << QStringList{"--load-state"} << "line 10";
@@ -188,7 +254,6 @@ private slots:
                                                          << QStringList{"--load-state"} << "";
         QTest::newRow("state: grid of the wrong size") << QByteArray(zustand).replace("grid_b\n1000", "grid_b\n10000")
                                                        << QStringList{"--load-state"} << "line 23";
-        QTest::newRow("state with --seed") << zustand << QStringList{"--seed", "3", "--load-state"} << "--seed";
         QTest::newRow("state with --start") << zustand << QStringList{"--start", "line", "--load-state"} << "--start";
         QTest::newRow("state and --rows disagree") << zustand << QStringList{"--rows", "2", "--load-state"} << "--rows";
         QTest::newRow("state: steps past the counter")

@@ -1,5 +1,6 @@
 #include "bildformat.h"
 #include "ensemblebild.h"
+#include "gitterbild.h"
 #include "verlaufsbild.h"
 
 #include <QBuffer>
@@ -72,6 +73,9 @@ private slots:
     void spitzeBleibtSichtbar();
     void schreibfehler_data();
     void schreibfehler();
+    void einSchrittInDerMitte();
+    void abgebrochenBisZumEnde();
+    void totUeberGesund();
 };
 
 void TestDiagramme::formatAusDemNamen_data()
@@ -340,6 +344,64 @@ void TestDiagramme::schreibfehler()
     QCOMPARE(fehler.isEmpty(), gelingt);
     if (!pfad.startsWith('/'))
         QCOMPARE(QFile::exists(ziel), gelingt);
+}
+
+// A plot of the start alone (--steps 0): each share a disc the size of a
+// few line widths in the middle of the frame, not a dot in its corner; the
+// infected one in the grid's own yellow.
+void TestDiagramme::einSchrittInDerMitte()
+{
+    Verlaufssammler sammler(7, 7, 1000);
+    sammler.hinzufuegen(7, 500, 300, 200);
+    QRectF flaeche;
+    const QImage bild = png(standardgroesse, [&](QPainter &maler, QSize g) {
+        flaeche = verlaufzeichnen(maler, g, sammler, QString());
+    });
+    const int mitte = int(flaeche.center().x());
+    const int y = int(std::floor(zeileVon(30, flaeche)));
+    QVERIFY(abstand(bild.pixel(mitte, y), QColor(gitterbild::farben[1])) <= 40);
+    for (int dx : {-3, 3})
+        QVERIFY(hat(bild, mitte + dx, y, infiziertlinie));
+    QVERIFY(hat(bild, mitte, int(std::floor(zeileVon(50, flaeche))), gesundlinie));
+    QVERIFY(hat(bild, mitte, int(std::floor(zeileVon(20, flaeche))), totlinie));
+    for (int zeile = int(flaeche.top()) + 3; zeile < int(flaeche.bottom()) - 3; ++zeile)
+        QVERIFY(!hat(bild, int(flaeche.left()) + 3, zeile, gesundlinie));
+}
+
+// A run planned for 100,000 steps and ended after 1,410 (a signal): the
+// axis ends at the last step done, so the data fill the plot's width.
+void TestDiagramme::abgebrochenBisZumEnde()
+{
+    Verlaufssammler sammler(0, 100000, 1000);
+    for (std::uint64_t s = 0; s <= 1410; ++s)
+        sammler.hinzufuegen(s, 600, 300, 100);
+    QRectF flaeche;
+    const QImage bild = png(standardgroesse, [&](QPainter &maler, QSize g) {
+        flaeche = verlaufzeichnen(maler, g, sammler, QString());
+    });
+    const int y = int(std::floor(zeileVon(60, flaeche)));
+    for (double anteil : {0.05, 0.5, 0.98})
+        QVERIFY2(hat(bild, int(flaeche.left() + anteil * flaeche.width()), y, gesundlinie),
+                 qPrintable(QString::number(anteil)));
+}
+
+// Many steps to a column: healthy and dead each swing over 40 .. 60 %
+// there. The dead band must show over the healthy one, and the infected
+// line over both.
+void TestDiagramme::totUeberGesund()
+{
+    Verlaufssammler sammler(0, 99999, 1000);
+    for (std::uint64_t s = 0; s < 100000; ++s)
+        sammler.hinzufuegen(s, s % 2 ? 600 : 400, 0, s % 2 ? 400 : 600);
+    QRectF flaeche;
+    const QImage bild = png(standardgroesse, [&](QPainter &maler, QSize g) {
+        flaeche = verlaufzeichnen(maler, g, sammler, QString());
+    });
+    const int x = int(flaeche.center().x());
+    int schwarz = 0;
+    for (int y = int(zeileVon(58, flaeche)); y < int(zeileVon(42, flaeche)); ++y)
+        schwarz += abstand(bild.pixel(x, y), totlinie) <= 40;
+    QVERIFY2(schwarz > 5, qPrintable(QString::number(schwarz)));
 }
 
 QTEST_MAIN(TestDiagramme)

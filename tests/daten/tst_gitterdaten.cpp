@@ -286,6 +286,10 @@ void TstGitterdaten::bildFehler_data()
     QTest::newRow("kein Vielfaches")
         << farbbild(vier, 4).copy(0, 0, 15, 8) << 4
         << "b.png: 15 x 8 pixels is not a whole number of territories of 4 x 4 pixels";
+    // The height alone: else the picture would silently become a 4 x 1 grid.
+    QTest::newRow("Hoehe kein Vielfaches")
+        << farbbild(vier, 4).copy(0, 0, 16, 6) << 4
+        << "b.png: 16 x 6 pixels is not a whole number of territories of 4 x 4 pixels";
     QTest::newRow("zu schmal")
         << farbbild({"012"}, 2) << 2
         << "b.png: 6 x 2 pixels make a grid of 3 x 1 territories, expected 4 to 4000 columns";

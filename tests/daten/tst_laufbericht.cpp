@@ -89,6 +89,11 @@ void TstLaufbericht::lauf()
     b.begonnen = beginn();
     b.sekunden = 12.25;
     b.zaehlung = {3990, 7, 3};
+    // Continued from step 300 of seed 7 and cut short by a signal.
+    b.ersterSchritt = 300;
+    b.letzterSchritt = 1710;
+    b.unterbrochen = true;
+    b.geschichte = Laufbericht::Geschichte{7, 300};
     const std::string text = laufberichtJson(b);
     QVERIFY(text.back() == '\n');
     const QJsonObject o = gelesen(text);
@@ -97,7 +102,13 @@ void TstLaufbericht::lauf()
     QCOMPARE(o["healthy"].toInt(), 3990);
     QCOMPARE(o["infected"].toInt(), 7);
     QCOMPARE(o["dead"].toInt(), 3);
-    QStringList schluessel = parameterschluessel + QStringList{"healthy", "infected", "dead"};
+    QCOMPARE(o["first_step"].toInteger(), 300);
+    QCOMPARE(o["last_step"].toInteger(), 1710);
+    QCOMPARE(o["interrupted"], QJsonValue(true));
+    QCOMPARE(o["history"].toObject(), (QJsonObject{{"seed", 7}, {"step", 300}}));
+    QStringList schluessel = parameterschluessel
+                             + QStringList{"healthy", "infected", "dead", "first_step", "last_step", "interrupted",
+                                           "history"};
     schluessel.sort();
     QCOMPARE(o.keys(), schluessel);
 }
@@ -117,12 +128,16 @@ void TstLaufbericht::ensemble()
     b.parameter = beispielparameter();
     b.begonnen = beginn();
     b.sekunden = 12.25;
+    // A fresh start: no history.
+    b.letzterSchritt = 4294967295u;
     const QJsonObject o = gelesen(ensembleberichtJson(b));
     gemeinsamPruefen(o);
     QCOMPARE(o["start"].toString(), "line");
     QCOMPARE(o["replicates"].toInt(), 64);
     QCOMPARE(o["jobs"].toInt(), 2);
-    QStringList schluessel = parameterschluessel + QStringList{"replicates", "jobs"};
+    QCOMPARE(o["first_step"].toInteger(), 0);
+    QCOMPARE(o["last_step"].toInteger(), 4294967295LL);
+    QStringList schluessel = parameterschluessel + QStringList{"replicates", "jobs", "first_step", "last_step"};
     schluessel.sort();
     QCOMPARE(o.keys(), schluessel);
 }

@@ -92,6 +92,8 @@ private slots:
     void fortsetzung_data();
     void fortsetzung();
     void ohneKorrektur();
+    void summeTausend_data();
+    void summeTausend();
     void allePromille();
     void modellFehler_data();
     void modellFehler();
@@ -220,6 +222,42 @@ void TstZustandsdatei::ohneKorrektur()
     QVERIFY(!zustandAnwenden(z.wert, breit));
 }
 
+void TstZustandsdatei::summeTausend_data()
+{
+    // B and Q set through the setters in the runner's order (B, then Q)
+    // where the sum reaches 1000 and stays there.
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("q");
+    QTest::addColumn<int>("gespeichertB");
+    QTest::addColumn<int>("gespeichertQ");
+    // B 850 meets Q 0, then Q 150 meets B 850: cut to (1 - 0.85) * 1000,
+    // which is 150 again.
+    QTest::newRow("B 850, Q 150") << 850 << 150 << 850 << 150;
+    // B 1000 meets Q 0 and stays; Q 500 is cut to what B leaves.
+    QTest::newRow("B 1000, Q 0") << 1000 << 500 << 1000 << 0;
+}
+
+void TstZustandsdatei::summeTausend()
+{
+    QFETCH(int, b);
+    QFETCH(int, q);
+    QFETCH(int, gespeichertB);
+    QFETCH(int, gespeichertQ);
+    Fuchsmodell m(4, 1, -3);
+    Modellparameter vorgaben;
+    vorgaben.q = 0; // as in a fresh model, before the runner sets B and Q
+    parameterSetzen(m, vorgaben);
+    m.sterbenaendern(b);
+    m.genesenaendern(q);
+    const Ergebnis<Modellzustand> z = zustandVon(m, 3);
+    QVERIFY2(z.gut(), z.fehler.c_str());
+    QCOMPARE(z.wert.parameter.b, gespeichertB);
+    QCOMPARE(z.wert.parameter.q, gespeichertQ);
+    const Ergebnis<Modellzustand> gelesen = zustandAusText(zustandText(z.wert), "s");
+    QCOMPARE(gelesen.fehler, std::string());
+    QVERIFY(gelesen.wert == z.wert);
+}
+
 void TstZustandsdatei::allePromille()
 {
     // Every per-mille value comes back from the model's double unchanged.
@@ -243,8 +281,8 @@ void TstZustandsdatei::modellFehler_data()
     QTest::newRow("p keine ganzen Promille")
         << "p 0.0625" << 1 << "p 0.0625 is not a whole number of per mille";
     QTest::newRow("pendeE NaN") << "pendeE nan" << 1 << "walk end dead nan is not a probability";
-    QTest::newRow("B 1000, Q 0") << "Q0 B1000" << 1
-                                 << "b 1000 with q 0 makes 1000 per mille, expected less than 1000";
+    QTest::newRow("B 900, Q 200") << "B900 Q200" << 1
+                                  << "b 900 with q 200 makes 1100 per mille, expected at most 1000";
     QTest::newRow("mig") << "mig 25001" << 1 << "mig 25001 is outside 0 to 25000";
     QTest::newRow("maxdist des Konstruktors") << "maxdist 0" << 1 << "maxdist 0 is outside 1 to 1000";
     QTest::newRow("Saatzahl 0") << "" << 0 << "seed 0 is outside 1 to 2147483646";
@@ -264,9 +302,10 @@ void TstZustandsdatei::modellFehler()
         m->p = a[1].toDouble();
     else if (a[0] == "pendeE")
         m->pendeE = std::numeric_limits<double>::quiet_NaN();
-    else if (a[0] == "Q0") {
-        m->genesenaendern(0);
-        m->sterbenaendern(1000); // 1000 + 0 reaches 1000: "corrected" to 1000
+    else if (a[0] == "B900") {
+        // Past the setters, which would correct the pair.
+        m->b = 0.9;
+        m->q = 0.2;
     } else if (a[0] == "mig")
         m->mig = 25001;
     else if (a[0] == "maxdist")
@@ -316,8 +355,10 @@ void TstZustandsdatei::lesefehler_data()
           "s: line 7: p: expected a whole number from 0 to 1000");
     zeile("CRLF", {"2:columns 4\r"},
           "s: line 2: columns: expected a whole number from 4 to 4000, found '4?'");
-    zeile("B+Q 1000", {"8:q 200"},
-          "s: line 9: b 800 with q 200 makes 1000 per mille, expected less than 1000");
+    // An infected territory that always dies or recovers is a model the
+    // setters make; one more per mille is none.
+    zeile("B+Q 1000", {"8:q 200"}, "");
+    zeile("B+Q 1001", {"8:q 201"}, "s: line 9: b 800 with q 201 makes 1001 per mille, expected at most 1000");
     zeile("mig", {"10:mig 25001"}, "s: line 10: mig: expected a whole number from 0 to 25000");
     zeile("maxdist 0", {"11:maxdist 0"}, "s: line 11: maxdist: expected a whole number from 1 to 1000");
     zeile("period 101", {"12:period 101"}, "s: line 12: period: expected a whole number from 1 to 100");

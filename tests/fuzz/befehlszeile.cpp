@@ -75,6 +75,19 @@ void wertPruefen(const optionen::Ergebnis &e, const std::string &name, const std
         FUZZ_PRUEFEN(bekannt);
         break;
     }
+    case Art::woerter: {
+        const std::string woerter = "|" + std::string(o->woerter) + "|";
+        for (std::size_t anfang = 0;;) {
+            const std::size_t komma = wert.find(',', anfang);
+            const std::string wort = wert.substr(anfang, komma - anfang);
+            FUZZ_PRUEFEN(!wort.empty() && wort.find('|') == std::string::npos
+                         && woerter.find("|" + wort + "|") != std::string::npos);
+            if (komma == std::string::npos)
+                break;
+            anfang = komma + 1;
+        }
+        break;
+    }
     case Art::liste: {
         const std::vector<long long> liste = e.liste(name);
         FUZZ_PRUEFEN(liste.size() == static_cast<std::size_t>(o->anzahl));
@@ -87,6 +100,14 @@ void wertPruefen(const optionen::Ergebnis &e, const std::string &name, const std
             FUZZ_PRUEFEN(liste[static_cast<std::size_t>(n)] == v);
             anfang = trenner + 1;
         }
+        break;
+    }
+    case Art::dezimal: {
+        // Digits with at most one point, read as a number above 0 within the bound.
+        FUZZ_PRUEFEN(!wert.empty() && wert.find_first_not_of("0123456789.") == std::string::npos
+                     && wert.find('.') == wert.rfind('.'));
+        const double d = e.dezimal(name);
+        FUZZ_PRUEFEN(d > 0 && d <= static_cast<double>(o->max));
         break;
     }
     case Art::eingabe:
@@ -180,13 +201,13 @@ void laeuferPruefen(const std::vector<std::string> &args, const optionen::Ergebn
     FUZZ_PRUEFEN(!e.hat("--checkpoint-every") || e.hat("--save-state"));
     FUZZ_PRUEFEN(!e.hat("--jobs") || e.hat("--replicates"));
     FUZZ_PRUEFEN(!e.hat("--runs-dir") || e.hat("--replicates"));
+    FUZZ_PRUEFEN(!e.hat("--runs-keep") || e.hat("--runs-dir"));
     FUZZ_PRUEFEN(!e.hat("--plot-size") || e.hat("--plot"));
     FUZZ_PRUEFEN(!e.hat("--every") || e.hat("--animation"));
     FUZZ_PRUEFEN(!e.hat("--fps") || e.hat("--animation"));
     FUZZ_PRUEFEN(e.hat("--start") + e.hat("--initial") + e.hat("--load-state") <= 1);
     FUZZ_PRUEFEN(!e.hat("--replicates")
                  || !(e.hat("--grid") || e.hat("--image") || e.hat("--save-state") || e.hat("--animation")));
-    FUZZ_PRUEFEN(e.hat("--replicates") || !(e.hat("--load-state") && e.hat("--seed")));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ Befund zustand(const std::uint8_t *daten, std::size_t groesse)
     }
 
     // What the model relies on: two grids of one allowed extent, parameters
-    // in their ranges with B + Q below 1000 per mille, a seed number a run
+    // in their ranges with B + Q at most 1000 per mille, a seed number a run
     // can start from, a generator state a run can reach.
     const Modellzustand &z = e.wert;
     gitterPruefen(z.gitterA);

@@ -47,11 +47,12 @@ void TstEnsemble::statistik_data()
     QTest::addColumn<QStringList>("laeufe");
     QTest::addColumn<QStringList>("erwartet");
 
-    // One run: every infected column is its share, sd 0.
+    // One run: every infected column is its share; a spread of one value is
+    // undefined, its field empty.
     QTest::newRow("ein Lauf") << 4 << qint64(0) << QStringList{"3/1/0 2/2/0 1/0/3"}
-                              << QStringList{"0,1,25,0,25,25,25,25,25,25,25,75,0,0",
-                                             "1,1,50,0,50,50,50,50,50,50,50,50,0,0",
-                                             "2,1,0,0,0,0,0,0,0,0,0,25,75,1"};
+                              << QStringList{"0,1,25,,25,25,25,25,25,25,25,75,0,0",
+                                             "1,1,50,,50,50,50,50,50,50,50,50,0,0",
+                                             "2,1,0,,0,0,0,0,0,0,0,25,75,1"};
     // Shares 25 and 75: sd sqrt(((-25)^2 + 25^2) / 1) = 25 sqrt 2; quantile
     // position p between them, so 25 + 50 p.
     QTest::newRow("zwei Laeufe") << 4 << qint64(0) << QStringList{"3/1/0", "1/3/0"}
@@ -65,11 +66,11 @@ void TstEnsemble::statistik_data()
                        "1,3,25,25,0,2.5,12.5,25,37.5,47.5,50,41.6667,33.3333,1",
                        "2,3,8.33333,14.4338,0,0,0,0,12.5,22.5,25,41.6667,50,2"};
     // Continued from step 7; the second run ends after one step, so later
-    // rows have one run. Step 7: 20 and 40, sd 10 sqrt 2.
+    // rows have one run and no sd. Step 7: 20 and 40, sd 10 sqrt 2.
     QTest::newRow("ungleich lang ab Schritt 7")
         << 10 << qint64(7) << QStringList{"8/2/0 9/1/0 10/0/0", "6/4/0"}
-        << QStringList{"7,2,30,14.1421,20,21,25,30,35,39,40,70,0,0", "8,1,10,0,10,10,10,10,10,10,10,90,0,0",
-                       "9,1,0,0,0,0,0,0,0,0,0,100,0,1"};
+        << QStringList{"7,2,30,14.1421,20,21,25,30,35,39,40,70,0,0", "8,1,10,,10,10,10,10,10,10,10,90,0,0",
+                       "9,1,0,,0,0,0,0,0,0,0,100,0,1"};
     // 21 runs with 0 .. 20 of 100 infected: every quantile lands on an order
     // statistic ((n - 1) p = 1, 5, 10, 15, 19); sd sqrt(770 / 20).
     QStringList einundzwanzig;

@@ -53,8 +53,11 @@ void TstLaufzusammenfassung::zeile()
 
     const Laufzusammenfassung z = zusammenfassen(saat.toStdString(), Lauf{ersterschritt, gebiete, zaehlungen(lauf)});
     QCOMPARE(QString::fromStdString(Laufzusammenfassung::kopf()),
-             QStringLiteral("seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent\n"));
-    QCOMPARE(QString::fromStdString(z.zeile()), erwartet + '\n');
+             QStringLiteral("seed,extinct_step,peak_infected_percent,peak_step,final_infected_percent,"
+                            "front_method,front_speed,front_km_per_year,front_reached,lead_columns,period_steps,"
+                            "period_years,outbreaks,outbreak_interval_steps,fadeout_share\n"));
+    // Without measures (a run read from its counts alone) their fields are empty.
+    QCOMPARE(QString::fromStdString(z.zeile()), erwartet + ",,,,,,,,,," + '\n');
 }
 
 // The runner prints static_cast<double>(infected * 100) / territories with

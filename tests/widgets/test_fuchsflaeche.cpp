@@ -58,6 +58,8 @@ private slots:
     void streifenfarben();
     void laufZeichnetNurMitVisualisierung_data();
     void laufZeichnetNurMitVisualisierung();
+    void nachAusgelassenenSchritten();
+    void laufSendetNurGeaendertes();
 
     void druecken_data();
     void druecken();
@@ -254,7 +256,8 @@ void TestFuchsflaeche::haltImFernschritt()
         QCOMPARE(berichte, QList<int>({0, 24, 49, 74, 99}));
         QVERIFY(gitterkopie(m) != beimHalt);
     } else {
-        QCOMPARE(berichte, QList<int>({0, 24}));
+        // A reset shows the progress at 0 again.
+        QCOMPARE(berichte, aktion.startsWith("besetzen") ? QList<int>({0, 24, 0}) : QList<int>({0, 24}));
         QVERIFY(gitterkopie(m) == beimHalt);
         QCOMPARE(m.schrittzahl, aktion.startsWith("besetzen") ? 0u : 1u);
     }
@@ -435,17 +438,27 @@ void TestFuchsflaeche::laufZeichnetNurMitVisualisierung_data()
 {
     QTest::addColumn<bool>("sichtbar");
     QTest::addColumn<bool>("quit"); // the run ends through quitnow, not stopp
-    QTest::newRow("on, Stop") << true << false;
-    QTest::newRow("off, Stop") << false << false;
-    QTest::newRow("off, Quit") << false << true;
+    QTest::addColumn<qint64>("abstand"); // least time between two paints, ns
+    QTest::addColumn<int>("mindestens"); // paints during the 20 steps
+    QTest::addColumn<int>("hoechstens");
+    const qint64 stunde = 3600'000'000'000;
+    QTest::newRow("on, every step") << true << false << qint64{0} << 20 << 20;
+    // The reset's paint has just been made: within the hour nothing more.
+    QTest::newRow("on, once an hour") << true << false << stunde << 0 << 0;
+    QTest::newRow("off, Stop") << false << false << qint64{0} << 0 << 0;
+    QTest::newRow("off, Quit") << false << true << qint64{0} << 0 << 0;
 }
 
-// During a run the grid is drawn only with the visualisation on; however the
-// run ends, one full paint brings the picture up to the grid.
+// During a run the grid is drawn only with the visualisation on, at most
+// once per frame; however the run ends, one full paint brings the picture
+// up to the grid.
 void TestFuchsflaeche::laufZeichnetNurMitVisualisierung()
 {
     QFETCH(bool, sichtbar);
     QFETCH(bool, quit);
+    QFETCH(qint64, abstand);
+    QFETCH(int, mindestens);
+    QFETCH(int, hoechstens);
     auto w = gezeigteFlaeche();
     QVERIFY(w);
     std::ostringstream protokoll;
@@ -456,6 +469,7 @@ void TestFuchsflaeche::laufZeichnetNurMitVisualisierung()
     w->fernaendern(false); // the long-range pass repaints on its own
     w->sichtbarkeitaendern(sichtbar);
     QCOMPARE(w->sichtbarkeit(), sichtbar);
+    w->bildabstandSetzen(abstand);
     w->besetzen2();
     // Dead in both grids while the picture still shows it healthy: only a
     // full drawing can bring it up.
@@ -472,10 +486,7 @@ void TestFuchsflaeche::laufZeichnetNurMitVisualisierung()
     });
     w->los();
     QCOMPARE(w->modell().schrittzahl, 20u);
-    if (sichtbar)
-        QVERIFY(imLauf >= 20);
-    else
-        QCOMPARE(imLauf, 0);
+    QVERIFY2(imLauf >= mindestens && imLauf <= hoechstens, qPrintable(QString::number(imLauf)));
     QCOMPARE(zaehler.anzahl, imLauf + 1);
     // By step 20 the front has moved on: the picture of the reset grid
     // would be wrong in many squares.
@@ -490,6 +501,91 @@ void TestFuchsflaeche::laufZeichnetNurMitVisualisierung()
         for (int y = 0; y < 100; ++y)
             QVERIFY2(quadratIst(w->bild(), x, y, farben[m.aktuell()[x][y]]),
                      qPrintable(QStringLiteral("territory %1,%2").arg(x).arg(y)));
+}
+
+// A paint after steps that were not shown fills every square that changed
+// since the last paint, not only those of the last step: the picture shows
+// the grid.
+void TestFuchsflaeche::nachAusgelassenenSchritten()
+{
+    auto w = gezeigteFlaeche();
+    QVERIFY(w);
+    std::ostringstream protokoll;
+    w->setProtokollstrom(protokoll);
+    w->ansteckenaendern(400);
+    w->sterbenaendern(800);
+    w->genesenaendern(150);
+    w->fernaendern(false);
+    w->bildabstandSetzen(0);
+    w->besetzen2();
+    Fuchsmodell &m = w->modell();
+    const qint64 stunde = 3600'000'000'000;
+
+    // Steps 1 to 3 painted, the paints of steps 4 to 12 left out, step 13
+    // painted: its paint (before the step, so the grid of step 12) is the
+    // one checked, at the signal of step 13, which follows it. The front
+    // moves every step, so squares changed in steps 4 to 11 and not in 12
+    // are many.
+    int falsch = -1;
+    connect(w.get(), &Fuchsflaeche::schrittzahlsenden, w.get(), [&](int n) {
+        if (n == 3)
+            w->bildabstandSetzen(stunde);
+        if (n == 12)
+            w->bildabstandSetzen(0);
+        if (n == 13) {
+            w->stopp();
+            const QRgb farben[] = {gruen, gelb, schwarz};
+            falsch = 0;
+            for (int x = 0; x < 250; ++x)
+                for (int y = 0; y < 100; ++y)
+                    falsch += !quadratIst(w->bild(), x, y, farben[m.aktuell()[x][y]]);
+        }
+    });
+    w->los();
+    QCOMPARE(falsch, 0);
+}
+
+// A run's paint sends the window system what changed: the squares the last
+// step changed and the strip, the first and the last paint everything.
+// With P = 1 and neither death nor recovery, a single infected territory
+// grows by one ring per step.
+void TestFuchsflaeche::laufSendetNurGeaendertes()
+{
+    auto w = gezeigteFlaeche();
+    QVERIFY(w);
+    std::ostringstream protokoll;
+    w->setProtokollstrom(protokoll);
+    w->ansteckenaendern(1000);
+    w->sterbenaendern(0);
+    w->genesenaendern(0);
+    w->fernaendern(false);
+    w->bildabstandSetzen(0);
+    w->besetzen();
+    beideSetzen(w->modell(), 100, 50, Fuchsmodell::infiziert);
+
+    struct Bereiche : QObject
+    {
+        QList<QRegion> liste;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                liste << static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } bereiche;
+    w->installEventFilter(&bereiche);
+    connect(w.get(), &Fuchsflaeche::schrittzahlsenden, w.get(), [&](int n) {
+        if (n == 3)
+            w->stopp();
+    });
+    w->los();
+
+    const QRegion alles(0, 0, 1000, 462), streifen(0, 400, 1000, 62);
+    // Before step k the ring of radius k - 1 around (100, 50), 4 pixels a
+    // territory.
+    const auto ring = [](int r) { return QRegion(4 * (100 - r), 4 * (50 - r), 4 * (2 * r + 1), 4 * (2 * r + 1)); };
+    const QList<QRegion> erwartet{alles, ring(1) + streifen, ring(2) + streifen, alles};
+    QCOMPARE(bereiche.liste, erwartet);
 }
 
 // ---- mouse ---------------------------------------------------------------------

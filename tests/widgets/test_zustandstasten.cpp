@@ -8,9 +8,11 @@
 #include "zustandshilfe.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,8 +38,10 @@ private slots:
     void initTestCase();
     void tasteImDurchgang_data();
     void tasteImDurchgang();
+    void fortschrittAmEnde();
     void ladenVerweigert_data();
     void ladenVerweigert();
+    void summeTausend();
 };
 
 void TestZustandstasten::initTestCase()
@@ -52,17 +56,22 @@ void TestZustandstasten::initTestCase()
 void TestZustandstasten::tasteImDurchgang_data()
 {
     QTest::addColumn<int>("taste");
-    QTest::newRow("Ctrl+S") << int(Qt::Key_S);
-    QTest::newRow("Ctrl+O") << int(Qt::Key_O);
+    QTest::addColumn<bool>("bestaetigt"); // the dialog accepted, else cancelled
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << true;
+    QTest::newRow("Ctrl+S cancelled") << int(Qt::Key_S) << false;
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << true;
+    QTest::newRow("Ctrl+O cancelled") << int(Qt::Key_O) << false;
 }
 
 void TestZustandstasten::tasteImDurchgang()
 {
     QFETCH(int, taste);
+    QFETCH(bool, bestaetigt);
     Hauptfenster w;
     auto *f = w.findChild<Fuchsflaeche *>();
-    std::ostringstream protokoll;
+    std::ostringstream protokoll, meldungen;
     f->setProtokollstrom(protokoll);
+    w.setMeldungsstrom(meldungen);
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -78,36 +87,75 @@ void TestZustandstasten::tasteImDurchgang()
             QTest::keyClick(&w, Qt::Key(taste), Qt::ControlModifier);
         }
     });
-    // A request never honoured would run on for ever.
+    // The run stops itself a little after the key; a request never
+    // honoured would run on for ever.
+    constexpr unsigned int ende = 20;
     connect(f, &Fuchsflaeche::anteilinfizierter, f, [&] {
-        if (f->modell().schrittzahl > 100)
+        if (f->modell().schrittzahl >= ende)
             f->stopp();
     });
     const QString datei = taste == Qt::Key_S ? pfad("gesichert.state") : pfad("fremd.state");
-    hilfe::beantworten<QFileDialog>(&w, [datei](QFileDialog *d) {
-        hilfe::dateiEintragen(d, datei);
+    QFile::remove(pfad("gesichert.state"));
+    hilfe::beantworten<QFileDialog>(&w, [datei, bestaetigt](QFileDialog *d) {
+        if (bestaetigt)
+            hilfe::dateiEintragen(d, datei);
+        else
+            d->reject();
     });
     w.findChild<QAbstractButton *>("los")->click();
-    QVERIFY(schritt > 0);
+    QVERIFY(schritt > 0 && schritt < ende);
     QVERIFY(!f->laeuft());
 
-    if (taste == Qt::Key_S) {
-        // What a run from the same start, never interrupted, holds at the
-        // end of that step.
-        std::unique_ptr<Fuchsmodell> ungestoert = modellAus(anfang);
-        while (ungestoert->schrittzahl < schritt)
+    // What a run from the same start, never interrupted, holds at the end
+    // of a step.
+    std::unique_ptr<Fuchsmodell> ungestoert = modellAus(anfang);
+    const auto bisSchritt = [&](unsigned int s) {
+        while (ungestoert->schrittzahl < s)
             ungestoert->schritt();
-        const Modellzustand erwartet = zustandVon(*ungestoert, anfang.saatzahl).wert;
-        const Ergebnis<Modellzustand> gesichert = zustandsdateiLesen(datei.toStdString());
-        QVERIFY2(gesichert.gut(), gesichert.fehler.c_str());
-        QVERIFY(gesichert.wert == erwartet);
-        QVERIFY(zustandVonFenster(w) == erwartet);
-        QCOMPARE(w.findChild<QLabel *>("schritt")->text(), QString::number(schritt));
-    } else {
-        // The loaded state, untouched by the rest of the pass.
+        return zustandVon(*ungestoert, anfang.saatzahl).wert;
+    };
+    if (taste == Qt::Key_O && bestaetigt) {
+        // The loaded state, untouched by the rest of the pass; loading
+        // replaced the run, which ended, and the window says what it loaded.
         QVERIFY(zustandVonFenster(w) == hilfe::fremderZustand());
         QCOMPARE(w.findChild<QLabel *>("schritt")->text(), QStringLiteral("7"));
+        QCOMPARE(w.findChild<QLabel *>("fortschritt")->text(), QStringLiteral("0"));
+        QCOMPARE(QString::fromStdString(meldungen.str()),
+                 QStringLiteral("seed 99 (from %1, step 7)\n").arg(datei));
+        return;
     }
+    if (taste == Qt::Key_S && bestaetigt) {
+        const Ergebnis<Modellzustand> gesichert = zustandsdateiLesen(datei.toStdString());
+        QVERIFY2(gesichert.gut(), gesichert.fehler.c_str());
+        QVERIFY(gesichert.wert == bisSchritt(schritt));
+    } else {
+        QVERIFY(!QFile::exists(pfad("gesichert.state")));
+    }
+    // After the dialog the run went on, as if nothing had happened.
+    QVERIFY(zustandVonFenster(w) == bisSchritt(ende));
+    QCOMPARE(w.findChild<QLabel *>("schritt")->text(), QString::number(ende));
+    QCOMPARE(meldungen.str(), std::string());
+}
+
+// The progress label: 100 once a pass is complete (its reports stop at a
+// quarter column short of the end), 0 after a reset.
+void TestZustandstasten::fortschrittAmEnde()
+{
+    Hauptfenster w;
+    auto *f = w.findChild<Fuchsflaeche *>();
+    std::ostringstream protokoll;
+    f->setProtokollstrom(protokoll);
+    w.findChild<QAbstractButton *>("neu2")->click();
+    auto *fortschritt = w.findChild<QLabel *>("fortschritt");
+    connect(f, &Fuchsflaeche::anteilinfizierter, f, [&] {
+        if (f->modell().schrittzahl >= 6) // the default period's first pass
+            f->stopp();
+    });
+    w.findChild<QAbstractButton *>("los")->click();
+    QCOMPARE(f->modell().schrittzahl, 6u);
+    QCOMPARE(fortschritt->text(), QStringLiteral("100"));
+    w.findChild<QAbstractButton *>("neu2")->click();
+    QCOMPARE(fortschritt->text(), QStringLiteral("0"));
 }
 
 void TestZustandstasten::ladenVerweigert_data()
@@ -143,6 +191,21 @@ void TestZustandstasten::ladenVerweigert()
     QTRY_VERIFY2_WITH_TIMEOUT(meldung.contains(teil), qPrintable(meldung), 10000);
     QVERIFY(zustandVonFenster(w) == vorher);
     QCOMPARE(w.findChild<QLabel *>("schritt")->text(), QStringLiteral("0"));
+}
+
+// B 850 typed beside the default Q 150: the sum of 1000 is a model the
+// window runs, so its state is saved as it is.
+void TestZustandstasten::summeTausend()
+{
+    Hauptfenster w;
+    auto *sterben = w.findChild<QSpinBox *>("sterben");
+    sterben->setValue(850);
+    QCOMPARE(sterben->value(), 850);
+    QCOMPARE(w.zustandSpeichern(pfad("tausend.state")), QString());
+    const Ergebnis<Modellzustand> z = zustandsdateiLesen(pfad("tausend.state").toStdString());
+    QVERIFY2(z.gut(), z.fehler.c_str());
+    QCOMPARE(z.wert.parameter.b, 850);
+    QCOMPARE(z.wert.parameter.q, 150);
 }
 
 QTEST_MAIN(TestZustandstasten)
