@@ -4,6 +4,8 @@
 #include "bildformat.h"
 #include "ensemble.h"
 #include "ensemblebild.h"
+#include "studie.h"
+#include "studienbild.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -110,6 +112,27 @@ std::string ensembleplotSchreiben(const Ausgabedatei &plot, const statistik::Ens
     return plot.schreiben([&](const std::string &pfad) {
         return bilder::ensembleschreiben(QString::fromStdString(pfad), format, QSize(breite, hoehe), zeilen,
                                          QString::fromStdString(titel));
+    });
+}
+
+std::string studienplotSchreiben(const Ausgabedatei &plot, const Studienauswertung &studie, int breite, int hoehe)
+{
+    bilder::Studienbild bild;
+    for (const std::string &s : studie.schluessel)
+        bild.schluessel.push_back(QString::fromStdString(s));
+    for (const Punktergebnis &p : studie.punkte) {
+        bilder::Studienpunkt punkt;
+        for (const std::string &w : p.werte)
+            punkt.werte.push_back(QString::fromStdString(w));
+        punkt.persistenz = p.persistenz;
+        punkt.spitzenmittel = p.spitzenmittel;
+        bild.punkte.push_back(std::move(punkt));
+    }
+    const QString titel = QString("%1 points, %2 runs each").arg(studie.punkte.size()).arg(studie.replikate);
+    const auto format = *bilder::bildformat(QString::fromStdString(plot.pfad()));
+    zeichnenVorbereiten();
+    return plot.schreiben([&](const std::string &pfad) {
+        return bilder::studienschreiben(QString::fromStdString(pfad), format, QSize(breite, hoehe), bild, titel);
     });
 }
 

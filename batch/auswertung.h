@@ -6,6 +6,7 @@
 
 class Ausgabedatei;
 class QImage;
+struct Studienauswertung;
 namespace statistik {
 class Ensemble;
 }
@@ -45,5 +46,9 @@ void zeichnenVorbereiten();
 // share of runs still infected.
 std::string ensembleplotSchreiben(const Ausgabedatei &plot, const statistik::Ensemble &ensemble,
                                   const std::string &titel, int breite, int hoehe);
+
+// The study plot: the points' persistence and mean peak against the first
+// varied parameter.
+std::string studienplotSchreiben(const Ausgabedatei &plot, const Studienauswertung &studie, int breite, int hoehe);
 
 } // namespace auswertung

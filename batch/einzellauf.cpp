@@ -153,6 +153,7 @@ int einzellauf(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfan
     const std::int64_t gebiete = static_cast<std::int64_t>(m.spalten) * m.zeilen;
 
     Lauf lauf(m);
+    lauf.stopBeiAussterben = o.stopBeiAussterben;
     Zeilenschreiber zeilen(zeilenziel, gebiete, true);
     lauf.beobachten(zeilen);
 

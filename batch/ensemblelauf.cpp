@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,15 @@ std::int64_t saatAusEntropie()
     return static_cast<std::int64_t>(zufall % 2147483646u) + 1;
 }
 
+int verfuegbareKerne()
+{
+    cpu_set_t kerne;
+    CPU_ZERO(&kerne);
+    if (sched_getaffinity(0, sizeof kerne, &kerne) == 0 && CPU_COUNT(&kerne) > 0)
+        return CPU_COUNT(&kerne);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void korrekturMelden(const std::string &meldung) { auswertung::fehler(0, meldung); }
 
 int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &anfang, std::int64_t ersteSaat,
@@ -55,7 +65,7 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
     const auto beginn = std::chrono::steady_clock::now();
     const QDateTime begonnen = QDateTime::currentDateTimeUtc();
     const long long n = o.replikate;
-    const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const int jobs = o.jobs > 0 ? o.jobs : verfuegbareKerne();
 
     // Replicate 0 set up once here, so that a B/Q correction, the same in
     // every replicate, is reported once.
@@ -67,6 +77,7 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
     auftrag.jobs = jobs;
     auftrag.front = frontmethode(o, *anfang);
     auftrag.skala = skala(o);
+    auftrag.stopBeiAussterben = o.stopBeiAussterben;
     const std::unique_ptr<Fuchsmodell> probe = modellAufsetzen(auftrag.lauf, korrekturMelden);
     const std::uint64_t laenge = static_cast<std::uint64_t>(o.schritte) + 1;
     if (std::string f = auswertung::speicherPruefen(statistik::speicherbedarf(static_cast<std::uint64_t>(n), laenge));
@@ -139,6 +150,7 @@ int ensembleLaufen(const Laufoptionen &o, const std::shared_ptr<const Anfang> &a
     statistik::Ensemble ensemble(static_cast<std::size_t>(n), static_cast<std::size_t>(laenge),
                                  static_cast<std::int64_t>(probe->schrittzahl),
                                  static_cast<std::int32_t>(probe->spalten * probe->zeilen));
+    ensemble.zielSetzen(static_cast<std::size_t>(laenge));
     std::vector<std::string> zusammenfassungen(static_cast<std::size_t>(n));
     std::vector<statistik::Laufmessung> laufmessungen(static_cast<std::size_t>(n));
     std::string f;

@@ -18,6 +18,10 @@ statistik::Skala skala(const Laufoptionen &o);
 // the same second (a sweep) must not share it.
 std::int64_t saatAusEntropie();
 
+// The cores this process may run on (a cluster's job may get fewer than
+// the machine has): the default of --jobs.
+int verfuegbareKerne();
+
 // Reports a B/Q correction or a walk warning on standard error.
 void korrekturMelden(const std::string &meldung);
 

@@ -36,6 +36,16 @@ struct Laufoptionen
     double kmJeGebiet = 2, tageJeSchritt = 7;
     std::string messdatei, ueberlebensdatei;
 
+    bool stopBeiAussterben = false; // --stop-at-extinction
+
+    // A study: --vary (as given, in order) or --design, its folder, a
+    // resumed one, this machine's shard (0/0: all) and --plan.
+    std::vector<std::string> variationen;
+    std::string design, studienordner, fortsetzen;
+    int shard = 0, shards = 0;
+    bool plan = false;
+    bool studie() const { return !variationen.empty() || !design.empty() || !studienordner.empty() || plan; }
+
     std::string plotdatei;
     int plotbreite = 1200, plothoehe = 600;
     std::string animationsdatei;
@@ -49,6 +59,9 @@ struct Auswertung
 {
     Laufoptionen optionen;
     std::string fehler; // empty when the command line is sound; else names the option
+    // The arguments that define a study (without --study, --resume, --jobs
+    // and --shard, which only say where and how it runs), for study.json.
+    std::vector<std::string> studienargumente;
 };
 
 // Largest step count: the model's step counter is an unsigned int and must

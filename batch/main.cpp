@@ -11,6 +11,7 @@
 #include "ensemblelauf.h"
 #include "laufoptionen.h"
 #include "matrix.h"
+#include "studienlauf.h"
 #include "version.h"
 
 #include <QString>
@@ -68,9 +69,14 @@ int laufen(int argc, char **argv)
     // ends the run with a message, instead of killing the process unseen.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const Auswertung a = optionenLesen(std::vector<std::string>(argv + 1, argv + argc));
+    Auswertung a = optionenLesen(std::vector<std::string>(argv + 1, argv + argc));
     if (!a.fehler.empty())
         return fehler(2, a.fehler);
+    if (!a.optionen.fortsetzen.empty() && !a.optionen.hilfe && !a.optionen.version) {
+        a = fortsetzungLesen(a.optionen);
+        if (!a.fehler.empty())
+            return fehler(2, a.fehler);
+    }
     const Laufoptionen &o = a.optionen;
     if (o.hilfe || o.version) {
         std::fputs(o.hilfe ? hilfetext().c_str() : "tollwut-batch " TOLLWUT_VERSION "\n", stdout);
@@ -112,8 +118,11 @@ int laufen(int argc, char **argv)
 
     std::signal(SIGINT, signalBehandeln);
     std::signal(SIGTERM, signalBehandeln);
-    signaleSichern = aus.zustand.gesetzt();
+    // A study ends after the runs in flight, resumable.
+    signaleSichern = aus.zustand.gesetzt() || o.studie();
 
+    if (o.studie())
+        return studieAusfuehren(o, a.studienargumente, anfangZeiger, aus.plot, signalEmpfangen);
     if (o.replikate > 0)
         return ensembleLaufen(o, anfangZeiger, o.saat ? *o.saat : saatAusEntropie(), aus.protokoll,
                               aus.zusammenfassung, aus.plot, aus.messungen, aus.ueberleben);

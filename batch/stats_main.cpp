@@ -10,6 +10,7 @@
 #include "messgroessen.h"
 #include "optionen.h"
 #include "titel.h"
+#include "studie.h"
 #include "version.h"
 
 #include <sys/stat.h>
@@ -33,14 +34,21 @@ using auswertung::fehler;
 std::string hilfetext()
 {
     return "Usage: tollwut-stats [OPTION]... RUN.csv...\n"
+           "   or: tollwut-stats --study DIR [DIR]... [--plot FILE]\n"
            "Reads runs in tollwut-batch's CSV format and writes per-step statistics over\n"
            "them to standard output (or --output), as tollwut-batch --replicates does;\n"
-           "runs may differ in length ('runs' counts those that reach the step). Files\n"
-           "all named seed-<seed>.csv are taken in the order of their seeds. A run\n"
-           "X.csv brings its measures in X.summary.csv beside it (as --runs-dir writes\n"
-           "them); summaries given among the files are taken as such, by their header\n"
-           "line. --measures needs every run's summary; the extinction steps come from\n"
-           "the runs.\n"
+           "runs may differ in length ('runs' counts those that reach the step; a run\n"
+           "whose rows end with no infected territory counts as 0 infected after its\n"
+           "end, and the healthy and dead means stay empty where a run's counts are not\n"
+           "known). Files all named seed-<seed>.csv are taken in the order of their\n"
+           "seeds. A run X.csv brings its measures in X.summary.csv beside it (as\n"
+           "--runs-dir writes them); summaries given among the files are taken as such,\n"
+           "by their header line. --measures needs every run's summary; the extinction\n"
+           "steps come from the runs.\n"
+           "With --study, the final files of a study (stats.csv, summary.csv,\n"
+           "points.csv, record.json) from its folder, or from the folders of its\n"
+           "shards, into the first DIR: the plans must agree and every run be in\n"
+           "exactly one of them.\n"
            "\n"
            + optionen::hilfezeilen(optionen::statistikoptionen())
            + "\n"
@@ -146,6 +154,32 @@ int main(int argc, char **argv)
     if (e.hat("--help") || e.hat("--version")) {
         std::fputs(e.hat("--help") ? hilfetext().c_str() : "tollwut-stats " TOLLWUT_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : fehler(1, std::string("standard output: ") + std::strerror(errno));
+    }
+    if (e.hat("--study")) {
+        if (e.hat("--summary"))
+            return fehler(2, "--summary: not with --study (the study's summary.csv is written)");
+        if (e.hat("--plot-size") && !e.hat("--plot"))
+            return fehler(2, "--plot-size: only with --plot");
+        Ausgabedatei plot("--plot", e.text("--plot"));
+        if (std::string f = auswertung::plotformatPruefen(plot); !f.empty())
+            return fehler(2, f);
+        if (plot.gesetzt())
+            if (std::string f = plot.pruefen(); !f.empty())
+                return fehler(1, f);
+        std::vector<std::string> ordner{e.text("--study")};
+        ordner.insert(ordner.end(), e.uebrige.begin(), e.uebrige.end());
+        const Studienauswertung s = studieAuswerten(ordner);
+        if (s.status != 0)
+            return fehler(s.status, s.fehler);
+        if (plot.gesetzt()) {
+            const std::vector<long long> groesse = e.hat("--plot-size") ? e.liste("--plot-size")
+                                                                        : optionen::vorgabe("--plot-size");
+            if (std::string f = auswertung::studienplotSchreiben(plot, s, static_cast<int>(groesse[0]),
+                                                     static_cast<int>(groesse[1]));
+                !f.empty())
+                return fehler(1, f);
+        }
+        return 0;
     }
     if (e.uebrige.empty())
         return fehler(2, "no run files given (see --help)");

@@ -1,15 +1,19 @@
 // Ensembles as tollwut-batch --replicates makes them: 8 replicates of 120
 // default steps on one and on two threads (replicates per second, time per
-// draw against the raw chain, allocations), and the statistics over them.
+// draw against the raw chain, allocations), the same runs as one point of a
+// study, and the statistics over them.
 
 #include "ausgabedatei.h"
 #include "auswertung.h"
 #include "ensemble.h"
 #include "fuchsmodell.h"
 #include "replikate.h"
+#include "studie.h"
 #include "messung.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -83,6 +87,42 @@ void ensemble(benchmark::State &st)
     st.counters["replikate_je_s"] = static_cast<double>(st.iterations()) * replikate / sekunden;
 }
 
+// The same replicates as one point of a study (p varied over its default
+// alone): each run's CSV and summary written and synced into a fresh
+// folder, and the point's statistics read back from them. Against
+// Ensemble/8x120_Schritte on as many threads this is the study's own cost.
+void studienpunkt(benchmark::State &st)
+{
+    const int jobs = static_cast<int>(st.range(0));
+    Studienauftrag a;
+    a.punkte.schluessel = {"p"};
+    a.punkte.werte = {{std::to_string(parameter::p.vorgabe)}};
+    a.punkte.anfang = {-1};
+    a.saat = ersteSaat;
+    a.replikate = replikate;
+    a.schritte = static_cast<std::uint64_t>(st.range(1));
+    a.jobs = jobs;
+    const std::int64_t zuege = zuegeDerReplikate(auftrag(st.range(1), jobs));
+    double sekunden = 0, rechenzeit = 0;
+    for (auto _ : st) {
+        char muster[] = "/tmp/tollwut-bench-studie-XXXXXX";
+        a.ordner = mkdtemp(muster);
+        const auto start = messung::Uhr::now();
+        const double rechenstart = prozesssekunden();
+        const Studienergebnis e = studieLaufen(a);
+        const double t = messung::sekundenSeit(start);
+        rechenzeit += prozesssekunden() - rechenstart;
+        if (!e.ausgewertet)
+            st.SkipWithError(e.fehler.c_str());
+        std::filesystem::remove_all(a.ordner);
+        st.SetIterationTime(t);
+        sekunden += t;
+    }
+    // CPU time per draw, to set beside the ensemble's: what the files cost.
+    messung::zugzaehler(st, rechenzeit, zuege * static_cast<std::int64_t>(st.iterations()), 0);
+    st.counters["replikate_je_s"] = static_cast<double>(st.iterations()) * replikate / sekunden;
+}
+
 // The statistics of the same ensemble, computed and written (to /dev/null).
 void statistikSchreiben(benchmark::State &st)
 {
@@ -106,6 +146,13 @@ BENCHMARK(ensemble)
     ->Args({1, 120})
     ->Args({2, 120})
     ->Args({1, 240})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(studienpunkt)
+    ->Name("Studie/Punkt_8x120_Schritte")
+    ->ArgNames({"jobs", "schritte"})
+    ->Args({1, 120})
+    ->Args({2, 120})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(statistikSchreiben)->Name("Ensemble/Statistik_8x121")->UseManualTime()->Unit(benchmark::kMicrosecond);

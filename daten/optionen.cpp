@@ -86,7 +86,7 @@ const Option tabelle[] = {
     {"--record", Art::ausgabe, "FILE", "write a JSON record of the run", ""},
     {"--replicates", Art::zahl, "N", "N runs with the seeds S, S+1, ..., S+N-1; standard output\n"
                                      "then holds per-step statistics over the runs", "", 1, 100000},
-    {"--jobs", Art::zahl, "J", "threads for --replicates", "the number of cores", 1, 1024},
+    {"--jobs", Art::zahl, "J", "threads for --replicates and studies", "the cores this process may use", 1, 1024},
     {"--runs-dir", Art::ordner, "DIR", "write each replicate's CSV as DIR/seed-<seed>.csv", ""},
     {"--runs-keep", Art::woerter, "WHAT",
      "also keep each replicate's final state, grid or image there, as\n"
@@ -124,6 +124,31 @@ const Option tabelle[] = {
      "name a file ending in .gif"},
     {"--every", Art::zahl, "K", "one animation frame every K steps", "1", 1, 1000000},
     {"--fps", Art::zahl, "F", "animation frames per second", "20", 1, 50},
+    {"--stop-at-extinction", Art::schalter, "",
+     "end a run after the first step without an infected territory (infection\n"
+     "cannot come back); statistics count it as 0 infected from there on",
+     ""},
+    {"--vary", Art::text, "NAME=VALUES",
+     "a study: vary the model parameter NAME (p, q, b, mig, maxdist, period,\n"
+     "columns, rows, long_range, way, periodic, pv, pe, pl, pr, pg, ph, pd) over\n"
+     "a list 300,350,400 or a range FIRST:LAST:STEP, or initial over start files\n"
+     "A.png,B.png; repeat for a cross product, the last varying fastest",
+     "", 0, 0, 0, ',', nullptr, nullptr, nullptr, true},
+    {"--design", Art::eingabe, "FILE.csv",
+     "a study of the points in FILE: a header of parameter names, one row per\n"
+     "point (instead of --vary; initial files relative to FILE)",
+     ""},
+    {"--study", Art::ordner, "DIR",
+     "a study's folder: study.json, design.csv, plan.csv, runs/, and once every\n"
+     "run is done stats.csv, summary.csv, points.csv, record.json",
+     ""},
+    {"--resume", Art::ordner, "DIR", "go on with the study in DIR (only with --jobs and --shard)", ""},
+    {"--shard", Art::liste, "K/N", "run only the study's runs with (run - 1) mod N = K - 1 (needs --seed)", "", 1,
+     100000, 2, '/'},
+    {"--plan", Art::schalter, "",
+     "print the study's plan (as plan.csv) and the number of runs and steps; run\n"
+     "nothing",
+     ""},
     {"--help", Art::schalter, "", "show this text and end", ""},
     {"--version", Art::schalter, "", "show the program's version and end", ""},
 };
@@ -205,13 +230,14 @@ const std::vector<std::string> &laeuferoptionen()
         "--way", "--no-way", "--periodic", "--no-periodic", "--walk", "--grid", "--image",
         "--save-state", "--checkpoint-every", "--record", "--replicates", "--jobs", "--runs-dir", "--runs-keep",
         "--summary", "--front", "--km-per-territory", "--days-per-step", "--measures", "--survival", "--plot",
-        "--plot-size", "--animation", "--every", "--fps", "--help", "--version"};
+        "--plot-size", "--animation", "--every", "--fps", "--stop-at-extinction", "--vary", "--design", "--study",
+        "--resume", "--shard", "--plan", "--help", "--version"};
     return namen;
 }
 
 const std::vector<std::string> &statistikoptionen()
 {
-    static const std::vector<std::string> namen = {"--output", "--summary", "--measures", "--survival",
+    static const std::vector<std::string> namen = {"--study", "--output", "--summary", "--measures", "--survival",
                                                    "--km-per-territory", "--days-per-step", "--plot", "--plot-size", "--help",
                                                    "--version"};
     return namen;
@@ -277,6 +303,8 @@ std::string erwartet(const Option &o)
         return "a file name";
     case Art::ordner:
         return "a folder name";
+    case Art::text:
+        return std::string("a value ") + o.wert;
     case Art::schalter:
         break;
     }
@@ -317,7 +345,7 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
                 o = finden(name);
         if (!o)
             return fehler(name + ": unknown option (see --help)");
-        if (!gesehen.insert(name).second)
+        if (!gesehen.insert(name).second && !o->mehrfach)
             return fehler(name + ": given more than once");
 
         if (o->art == Art::schalter) {
@@ -375,6 +403,10 @@ Ergebnis lesen(const std::vector<std::string> &erlaubt, const std::vector<std::s
                                       : o->stattStrich       ? ": '-' is no file here; " + std::string(o->stattStrich)
                                                        : ": '-' is no file here; name /dev/stdout for standard output"));
             break;
+        case Art::text:
+            if (wert.empty())
+                return fehler(name + ": empty value, expected " + erwartet(*o));
+            break;
         case Art::schalter:
             break;
         }
@@ -399,6 +431,15 @@ const std::string &Ergebnis::text(const std::string &name) const
         if (namen[i] == name)
             return werte[i];
     return leer;
+}
+
+std::vector<std::string> Ergebnis::alle(const std::string &name) const
+{
+    std::vector<std::string> w;
+    for (std::size_t i = 0; i < namen.size(); ++i)
+        if (namen[i] == name)
+            w.push_back(werte[i]);
+    return w;
 }
 
 long long Ergebnis::zahl(const std::string &name) const

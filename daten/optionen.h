@@ -21,6 +21,7 @@ enum class Art {
     ausgabe,  // a file to write ("-" is refused: /dev/stdout names standard output)
     ordner,   // a folder to write into
     dezimal,  // a decimal number above 0 and at most max ("2", "1.5")
+    text,     // any non-empty text the program reads itself ("p=300:500:50")
 };
 
 struct Option
@@ -39,6 +40,7 @@ struct Option
     const char *endungen = nullptr;
     // ausgabe: what to name instead of "-", where /dev/stdout would not do.
     const char *stattStrich = nullptr;
+    bool mehrfach = false; // may be given more than once (--vary)
 };
 
 // What a program does with arguments that are not options.
@@ -57,6 +59,8 @@ struct Ergebnis
 
     bool hat(const std::string &name) const;
     const std::string &text(const std::string &name) const;
+    // Every value of an option that may be given more than once, in order.
+    std::vector<std::string> alle(const std::string &name) const;
     // Only for options that hat() and whose value the parser checked.
     long long zahl(const std::string &name) const;
     std::vector<long long> liste(const std::string &name) const;

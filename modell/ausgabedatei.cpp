@@ -1,6 +1,7 @@
 #include "ausgabedatei.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,24 @@ void vergessen(const std::string &pfad)
     for (auto &platz : offen)
         if (pfad == platz)
             platz[0] = '\0';
+}
+
+// Forces what was written to a path (a file or a folder's entries) onto the
+// disk: a file before its rename, the folder after it, so that a crash or a
+// lost power leaves the old file or the new one, never an empty one.
+bool aufPlatte(const std::string &pfad, bool ordner)
+{
+    const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC | (ordner ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool gut = fsync(fd) == 0;
+    // The error of a failed fsync (a full disk may show only here), not
+    // of the close after it.
+    const int nummer = errno;
+    const bool zu = close(fd) == 0;
+    if (!gut)
+        errno = nummer;
+    return gut && zu;
 }
 
 } // namespace
@@ -149,35 +168,17 @@ std::string Ausgabedatei::beginnen(std::string &arbeitspfad) const
     return {};
 }
 
-namespace {
-
-// The file's data on the disk before it replaces the old one, so that a
-// crash leaves the old file or the new, whole; a full disk may show only here.
-bool aufDiePlatte(const std::string &pfad)
-{
-    const int fd = open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool gut = fsync(fd) == 0;
-    const int nummer = errno;
-    close(fd);
-    errno = nummer;
-    return gut;
-}
-
-} // namespace
-
 std::string Ausgabedatei::abschliessen(const std::string &arbeitspfad, bool gut, int fehlernummer) const
 {
     if (direkt_)
         return gut ? std::string() : fehlschlag(fehlernummer);
-    if (gut && (!aufDiePlatte(arbeitspfad) || std::rename(arbeitspfad.c_str(), ziel_.c_str()) != 0)) {
+    if (gut && (!aufPlatte(arbeitspfad, false) || std::rename(arbeitspfad.c_str(), ziel_.c_str()) != 0)) {
         gut = false;
         fehlernummer = errno;
     }
     if (gut) {
         vergessen(arbeitspfad);
-        return {};
+        return aufPlatte(ordnerVon(ziel_), true) ? std::string() : fehlschlag(errno);
     }
     std::remove(arbeitspfad.c_str());
     vergessen(arbeitspfad);
@@ -203,8 +204,13 @@ std::string ordnerVorbereiten(const std::string &option, const std::string &pfad
         weg = pfad.substr(0, schnitt);
         if (weg.empty() || stat(weg.c_str(), &info) == 0)
             continue;
-        if (mkdir(weg.c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdir(weg.c_str(), 0777) != 0) {
+            if (errno != EEXIST)
+                return option + ": cannot create folder '" + weg + "': " + std::strerror(errno);
+        } else if (!aufPlatte(ordnerVon(weg), true)) {
+            // The new folder's entry too, or its files could vanish with it.
             return option + ": cannot create folder '" + weg + "': " + std::strerror(errno);
+        }
     }
     if (stat(pfad.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return option + ": '" + pfad + "' is not a folder";

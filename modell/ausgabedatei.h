@@ -9,7 +9,8 @@
 // One output file of a program. It is checked before any work starts, so
 // that a long run is not lost to a typo, and a regular file is replaced
 // through a temporary file beside it and a rename, so that an existing file
-// is never left half-written. A device or pipe (/dev/null, /dev/stdout, a
+// is never left half-written: the temporary file is forced to the disk
+// before the rename and the folder after it. A device or pipe (/dev/null, /dev/stdout, a
 // FIFO) is written in place, since renaming over it would replace the
 // device itself.
 class Ausgabedatei

@@ -333,6 +333,7 @@ std::string vervollstaendigung(const Programm &p)
             break;
         case Art::zahl:
         case Art::dezimal:
+        case Art::text:
         case Art::liste:
             dazu(ohneWert, o->name);
             break;

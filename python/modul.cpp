@@ -24,6 +24,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -43,7 +44,10 @@ const optionen::Option &option(const std::string &name)
 {
     std::string o = "--" + name;
     std::replace(o.begin(), o.end(), '_', '-');
-    return *optionen::finden(o);
+    const optionen::Option *gefunden = optionen::finden(o);
+    if (!gefunden)
+        throw std::logic_error("no option " + o + " in the table");
+    return *gefunden;
 }
 
 std::string typname(py::handle wert)

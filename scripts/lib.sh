@@ -8,15 +8,16 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # headers, the Qt Test library, the offscreen and xcb platform plugins and,
 # through fontconfig, a font. pybind11 and Python's headers build the Python
 # module; NumPy, pandas and matplotlib are what it and its examples use.
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgif-dev libbenchmark-dev
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgif-dev libbenchmark-dev libssl-dev
                 pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib)
 
 # A real X server and the tools that drive and photograph a window; clang
 # with its libFuzzer runtime for the fuzz targets (scripts/fuzz); SLURM and
 # munge for a one-node cluster (scripts/slurm-cluster); what makes, checks
-# and uses the Debian package, its manual pages and completions.
+# and uses the Debian package, its manual pages and completions; strace for
+# the order in which outputs reach the disk.
 TEST_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils parallel python3 clang libclang-rt-14-dev
-               slurm-wlm munge dpkg-dev lintian desktop-file-utils bash-completion groff man-db)
+               slurm-wlm munge dpkg-dev lintian desktop-file-utils bash-completion groff man-db strace)
 
 log() { printf '==> %s\n' "$*" >&2; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }

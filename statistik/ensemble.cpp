@@ -60,11 +60,14 @@ std::string ensemblekopf()
 
 std::string ensemblezeile(const Schrittstatistik &s)
 {
+    // An undefined value (the spread of a single run; healthy and dead after
+    // a run that stopped at extinction) is an empty field.
+    const double unbekannt = std::nan("");
     std::string zeile = std::to_string(s.schritt) + ',' + std::to_string(s.laeufe);
     for (const double wert : {s.mittel, s.standardabweichung, s.minimum, s.q05, s.q25, s.median, s.q75, s.q95,
-                              s.maximum, s.gesundmittel, s.totmittel}) {
+                              s.maximum, s.gesundTotBekannt ? s.gesundmittel : unbekannt,
+                              s.gesundTotBekannt ? s.totmittel : unbekannt}) {
         zeile += ',';
-        // An undefined value (the spread of a single run) is an empty field.
         if (!std::isnan(wert))
             zeile += zahltext(wert);
     }
@@ -153,7 +156,12 @@ void Ensemble::eintragen(std::size_t lauf, const Lauf &l)
 
 std::size_t Ensemble::laenge() const
 {
-    return m_laengen.empty() ? 0 : *std::max_element(m_laengen.begin(), m_laengen.end());
+    std::size_t laenge = m_laengen.empty() ? 0 : *std::max_element(m_laengen.begin(), m_laengen.end());
+    const std::size_t ziel = std::min(m_ziel, m_kapazitaet);
+    for (std::size_t k = 0; k < m_laeufe && laenge < ziel; ++k)
+        if (ausgestorbenBeendet(k))
+            laenge = ziel;
+    return laenge;
 }
 
 namespace {
@@ -228,11 +236,17 @@ Schrittstatistik Ensemble::schrittstatistik(std::size_t index, std::vector<std::
 {
     werte.clear();
     werte.reserve(m_laeufe);
+    std::size_t bekannt = 0;
     for (std::size_t k = 0; k < m_laeufe; ++k)
-        if (m_laengen[k] > index)
+        if (m_laengen[k] > index) {
             werte.push_back(m_infiziert[k * m_kapazitaet + index]);
+            ++bekannt;
+        } else if (ausgestorbenBeendet(k)) {
+            werte.push_back(0);
+        }
     Schrittstatistik s = berechnen(werte, m_gesundsumme[index].load(std::memory_order_relaxed),
                                    m_totsumme[index].load(std::memory_order_relaxed), m_gebiete);
+    s.gesundTotBekannt = bekannt == werte.size();
     s.schritt = m_ersterschritt + static_cast<std::int64_t>(index);
     return s;
 }

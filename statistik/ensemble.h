@@ -10,7 +10,11 @@
 
 namespace statistik {
 
-// The statistics of one step over the runs that reach it. Shares are in
+// The statistics of one step over the runs that reach it. A run whose rows
+// end with no infected territory (it stopped at its extinction) counts as
+// 0 infected at every later step, since infection cannot come back; its
+// healthy and dead counts there are unknown, so the healthy and dead means
+// of such a step are not given. Shares are in
 // percent of the territories; means are 100 * (sum of counts) / (runs * T)
 // from exact integer sums, quantiles interpolate linearly at position
 // (runs - 1) * p of the sorted shares (see ensemble.cpp for the exact
@@ -30,6 +34,7 @@ struct Schrittstatistik
     double maximum = 0;
     double gesundmittel = 0; // mean healthy share
     double totmittel = 0; // mean dead share
+    bool gesundTotBekannt = true; // every run's healthy and dead counts known
     std::int64_t ausgestorben = 0; // runs without an infected territory
 };
 
@@ -73,7 +78,13 @@ public:
     // run must not have rows yet.
     void eintragen(std::size_t lauf, const Lauf &l);
 
-    // Steps for which there are statistics: the longest run's length.
+    // Rows that runs stopped at their extinction still count to (at most
+    // the room made for them): the steps the runs were asked for, so that
+    // the statistics reach the last step even when every run died out.
+    void zielSetzen(std::size_t laenge) { m_ziel = laenge; }
+
+    // Steps for which there are statistics: the longest run's length, or
+    // the target when a run stopped at its extinction.
     std::size_t laenge() const;
     // The statistics of step ersterschritt() + index, index < laenge().
     Schrittstatistik statistik(std::size_t index) const;
@@ -86,8 +97,15 @@ private:
     // caller may reuse.
     Schrittstatistik schrittstatistik(std::size_t index, std::vector<std::int32_t> &werte) const;
 
+    // Whether run k ended early without infected territories.
+    bool ausgestorbenBeendet(std::size_t k) const
+    {
+        return m_laengen[k] > 0 && m_infiziert[k * m_kapazitaet + m_laengen[k] - 1] == 0;
+    }
+
     std::size_t m_laeufe;
     std::size_t m_kapazitaet;
+    std::size_t m_ziel = 0;
     std::int64_t m_ersterschritt;
     std::int32_t m_gebiete;
     // Run-major, so that threads entering different runs write far apart.

@@ -314,6 +314,8 @@ std::string ensemblemessungKopf()
            "period_years_median,period_runs,persisting_share,extinct_step_median,extinct_years_median\n";
 }
 
+std::string messwertText(const std::optional<double> &w) { return feld(w); }
+
 std::string ensemblemessungZeile(const Ensemblemessung &e, const Skala &s)
 {
     const auto km = [&s](const std::optional<double> &v) { return v ? zahltext(s.kmJeJahr(*v)) : std::string(); };

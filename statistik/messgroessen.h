@@ -91,6 +91,9 @@ struct Ensemblemessung
     std::int64_t erster = 0;                     // the runs' first step
 };
 Ensemblemessung ensembleMessen(const std::vector<Laufmessung> &laeufe, std::int64_t erster);
+// A measure as the files write it: empty where it does not exist.
+std::string messwertText(const std::optional<double> &w);
+
 // Header and the one row of --measures, each ending in '\n'.
 std::string ensemblemessungKopf();
 std::string ensemblemessungZeile(const Ensemblemessung &e, const Skala &s);

@@ -8,7 +8,88 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+std::string laufRechnen(const Laufauftrag &a, std::string &zusammenfassung,
+                        const std::function<std::string(const std::string &)> &vorAbschluss)
+{
+    Laufbeschreibung beschreibung = a.lauf;
+    beschreibung.neuerGenerator = true;
+    const std::unique_ptr<Fuchsmodell> m = modellAufsetzen(beschreibung);
+    const std::int64_t gebiete = static_cast<std::int64_t>(m->spalten) * m->zeilen;
+    statistik::Laufzusammenfassung summe(std::to_string(beschreibung.saat), m->schrittzahl,
+                                         static_cast<std::int32_t>(gebiete));
+
+    Lauf lauf(*m);
+    lauf.stopBeiAussterben = a.stopBeiAussterben;
+    std::optional<Ensembleeintrag> eintrag;
+    if (a.ensemble)
+        lauf.beobachten(eintrag.emplace(*a.ensemble, a.index));
+    Zusammenfasser zusammenfasser(summe);
+    lauf.beobachten(zusammenfasser);
+    Messung messung(*m, a.front);
+    lauf.beobachten(messung);
+
+    std::FILE *csv = nullptr;
+    std::string arbeitspfad;
+    const Ausgabedatei *datei = a.datei;
+    if (datei) {
+        if (std::string f = datei->beginnen(arbeitspfad); !f.empty())
+            return f;
+        csv = std::fopen(arbeitspfad.c_str(), "wb");
+    }
+    Zeilenschreiber zeilen(csv, gebiete);
+    if (datei) {
+        if (!csv || !zeilen.kopfSchreiben()) {
+            const int nummer = csv ? zeilen.fehlernummer() : errno;
+            if (csv)
+                std::fclose(csv);
+            datei->abschliessen(arbeitspfad, false);
+            return datei->option() + ": cannot write '" + datei->pfad() + "': " + std::strerror(nummer);
+        }
+        lauf.beobachten(zeilen);
+    }
+    lauf.anfangFesthalten();
+    const Laufende ende = lauf.laufen(a.schritte, a.anhalten);
+    const bool vollstaendig = ende.grund == Laufende::Grund::fertig || ende.grund == Laufende::Grund::ausgestorben;
+    if (vollstaendig) {
+        // A run stopped at extinction has 0 infected at every step it left out.
+        if (ende.grund == Laufende::Grund::ausgestorben)
+            messung.auffuellen(a.schritte);
+        const Messwerte werte = messung.ergebnis();
+        summe.messfelderSetzen(statistik::messfelder(werte, a.skala));
+        if (a.messung)
+            *a.messung = statistik::laufmessung(werte, summe);
+    }
+    zusammenfassung = summe.zeile();
+    std::string f;
+    if (vollstaendig && a.amEnde)
+        f = a.amEnde(*m);
+    if (csv) {
+        // The failed write's own error: a row's, else the close's.
+        bool gut = vollstaendig && f.empty();
+        int nummer = zeilen.fehlernummer();
+        if (std::fclose(csv) != 0 && gut) {
+            gut = false;
+            nummer = errno;
+        }
+        if (gut && vorAbschluss) {
+            f = vorAbschluss(zusammenfassung);
+            gut = f.empty();
+        }
+        const std::string g = datei->abschliessen(arbeitspfad, gut, nummer);
+        if (!f.empty())
+            return f;
+        // A run stopped from outside leaves no file and no message; a row
+        // that could not be written ended the run too, and is a failure.
+        if (!g.empty() && ende.grund != Laufende::Grund::angehalten)
+            return g;
+    }
+    if (!f.empty())
+        return f;
+    return vollstaendig ? std::string() : std::string("stopped");
+}
 
 namespace {
 
@@ -35,75 +116,38 @@ struct Gemeinsam {
     }
 };
 
-// One replicate: the single run of its seed, its counts handed to the
-// statistics step by step, its CSV into the runs folder.
+// One replicate: the single run of its seed.
 void replikatLaufen(Gemeinsam &g, long long k)
 {
     Laufbeschreibung beschreibung = g.auftrag.lauf;
     beschreibung.saat = replikatsaat(g.auftrag.lauf.saat, k);
-    beschreibung.neuerGenerator = true;
-    const std::unique_ptr<Fuchsmodell> m = modellAufsetzen(beschreibung);
-    const std::int64_t gebiete = static_cast<std::int64_t>(m->spalten) * m->zeilen;
-    statistik::Laufzusammenfassung summe(std::to_string(beschreibung.saat), m->schrittzahl,
-                                         static_cast<std::int32_t>(gebiete));
-
-    Lauf lauf(*m);
-    Ensembleeintrag eintrag(g.ensemble, static_cast<std::size_t>(k));
-    Zusammenfasser zusammenfasser(summe);
-    Messung messung(*m, g.auftrag.front);
-    lauf.beobachten(eintrag);
-    lauf.beobachten(zusammenfasser);
-    lauf.beobachten(messung);
-
-    std::FILE *csv = nullptr;
-    std::string arbeitspfad;
-    const Ausgabedatei *datei = g.laufdateien.empty() ? nullptr : &g.laufdateien[static_cast<std::size_t>(k)];
-    if (datei) {
-        if (std::string f = datei->beginnen(arbeitspfad); !f.empty())
-            return g.scheitern(f);
-        csv = std::fopen(arbeitspfad.c_str(), "wb");
+    const auto i = static_cast<std::size_t>(k);
+    const Ausgabedatei *datei = g.laufdateien.empty() ? nullptr : &g.laufdateien[i];
+    Laufauftrag l(beschreibung);
+    l.schritte = g.auftrag.schritte;
+    l.stopBeiAussterben = g.auftrag.stopBeiAussterben;
+    l.datei = datei;
+    l.ensemble = &g.ensemble;
+    l.index = i;
+    l.anhalten = &g.abbruch;
+    l.front = g.auftrag.front;
+    l.skala = g.auftrag.skala;
+    l.messung = g.messungen ? &(*g.messungen)[i] : nullptr;
+    if (g.auftrag.amEnde)
+        l.amEnde = [&g, k, &beschreibung](const Fuchsmodell &m) { return g.auftrag.amEnde(m, k, beschreibung.saat); };
+    // Each run's summary beside its CSV, written before the CSV gets its
+    // name, so that a CSV under its name always has its summary.
+    const auto summendatei = [&g, i](const std::string &zeile) -> std::string {
+        if (!g.summendateien)
+            return {};
+        const std::string text = statistik::Laufzusammenfassung::kopf() + zeile;
+        return (*g.summendateien)[i].schreiben([&text](const std::string &pfad) { return textDateiSchreiben(pfad, text); });
+    };
+    if (std::string f = laufRechnen(l, g.zusammenfassungen[i], summendatei); !f.empty()) {
+        if (f != "stopped")
+            g.scheitern(f);
+        return;
     }
-    Zeilenschreiber zeilen(csv, gebiete);
-    if (datei) {
-        if (!csv || !zeilen.kopfSchreiben()) {
-            const int nummer = csv ? zeilen.fehlernummer() : errno;
-            if (csv)
-                std::fclose(csv);
-            datei->abschliessen(arbeitspfad, false);
-            return g.scheitern(datei->option() + ": cannot write '" + datei->pfad() + "': " + std::strerror(nummer));
-        }
-        lauf.beobachten(zeilen);
-    }
-    lauf.anfangFesthalten();
-    const Laufende ende = lauf.laufen(g.auftrag.schritte, &g.abbruch);
-    if (csv) {
-        // The failed write's own error: a row's, else the close's.
-        bool gut = ende.grund == Laufende::Grund::fertig;
-        int nummer = zeilen.fehlernummer();
-        if (std::fclose(csv) != 0 && gut) {
-            gut = false;
-            nummer = errno;
-        }
-        if (std::string f = datei->abschliessen(arbeitspfad, gut, nummer); !f.empty() && !g.abbruch)
-            return g.scheitern(f);
-    }
-    if (ende.grund == Laufende::Grund::ausgestorben)
-        messung.auffuellen(g.auftrag.schritte);
-    const Messwerte werte = messung.ergebnis();
-    summe.messfelderSetzen(statistik::messfelder(werte, g.auftrag.skala));
-    if (g.messungen)
-        (*g.messungen)[static_cast<std::size_t>(k)] = statistik::laufmessung(werte, summe);
-    if (g.summendateien && ende.grund == Laufende::Grund::fertig) {
-        const std::string text = statistik::Laufzusammenfassung::kopf() + summe.zeile();
-        const std::string f = (*g.summendateien)[static_cast<std::size_t>(k)].schreiben(
-            [&text](const std::string &pfad) { return textDateiSchreiben(pfad, text); });
-        if (!f.empty())
-            return g.scheitern(f);
-    }
-    if (g.auftrag.amEnde && ende.grund == Laufende::Grund::fertig)
-        if (std::string f = g.auftrag.amEnde(*m, k, beschreibung.saat); !f.empty())
-            return g.scheitern(f);
-    g.zusammenfassungen[static_cast<std::size_t>(k)] = summe.zeile();
     ++g.fertig;
 }
 

@@ -110,6 +110,9 @@ void wertPruefen(const optionen::Ergebnis &e, const std::string &name, const std
         FUZZ_PRUEFEN(d > 0 && d <= static_cast<double>(o->max));
         break;
     }
+    case Art::text:
+        FUZZ_PRUEFEN(!wert.empty());
+        break;
     case Art::eingabe:
     case Art::ausgabe:
     case Art::ordner:
@@ -239,7 +242,7 @@ Befund befehlszeile(const std::uint8_t *daten, std::size_t groesse)
     FUZZ_PRUEFEN(e.namen.size() == e.werte.size());
     std::set<std::string> gesehen;
     for (std::size_t i = 0; i < e.namen.size(); ++i) {
-        FUZZ_PRUEFEN(gesehen.insert(e.namen[i]).second);
+        FUZZ_PRUEFEN(gesehen.insert(e.namen[i]).second || optionen::finden(e.namen[i])->mehrfach);
         bool erlaubt = false;
         for (const std::string &n : programm.erlaubt)
             erlaubt = erlaubt || n == e.namen[i];

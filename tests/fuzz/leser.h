@@ -39,6 +39,12 @@ Befund gitterdatei(const std::uint8_t *daten, std::size_t groesse);
 // Decoding a file format is the image library's business, not ours.
 Befund bilddatei(const std::uint8_t *daten, std::size_t groesse);
 
+// A study's design for --design and its folder's design.csv (designLesen).
+Befund design(const std::uint8_t *daten, std::size_t groesse);
+
+// A study's plan.csv, read line by line as tollwut-stats --study reads it (Planleser).
+Befund plan(const std::uint8_t *daten, std::size_t groesse);
+
 // A state file for --load-state and the window's Ctrl+O (zustandAusText).
 Befund zustand(const std::uint8_t *daten, std::size_t groesse);
 

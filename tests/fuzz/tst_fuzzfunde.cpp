@@ -21,6 +21,8 @@ const Eintrag lesertabelle[] = {
     {"zustand", fuzz::zustand},
     {"laufdatei", fuzz::laufdatei},
     {"befehlszeile", fuzz::befehlszeile},
+    {"design", fuzz::design},
+    {"plan", fuzz::plan},
 };
 
 fuzz::Leser leserZu(const QString &name)

@@ -38,6 +38,7 @@ private slots:
     void reihenfolge();
     void fehlgebrauch();
     void speicher();
+    void ausgestorbenBeendet();
 };
 
 void TstEnsemble::statistik_data()
@@ -208,6 +209,38 @@ void TstEnsemble::speicher()
     QVERIFY(speicherbedarf(1000, 10001) >= 1000ull * 10001 * 4);
     QVERIFY(speicherbedarf(1000, 10001) < 1000ull * 10001 * 5);
     QCOMPARE(speicherbedarf(1ull << 40, 1ull << 40), std::numeric_limits<std::uint64_t>::max());
+}
+
+// A run that ended at its extinction counts as 0 infected from there on;
+// its healthy and dead counts are then unknown. A run that ended with
+// infected territories does not reach the later steps.
+void TstEnsemble::ausgestorbenBeendet()
+{
+    Ensemble e(3, 4, 0, 4);
+    e.eintragen(0, Lauf{0, 4, zaehlungen("2/2/0 3/1/0 3/0/1")});
+    e.eintragen(1, Lauf{0, 4, zaehlungen("2/2/0 2/2/0 1/2/1 1/2/1")});
+    e.eintragen(2, Lauf{0, 4, zaehlungen("2/2/0 2/2/0")});
+    QCOMPARE(e.laenge(), std::size_t(4));
+    // Step 2: all three runs' rows, the third has none (ended infected).
+    const Schrittstatistik s2 = e.statistik(2);
+    QCOMPARE(s2.laeufe, 2);
+    QVERIFY(s2.gesundTotBekannt);
+    // Step 3: the first run's 0 and the second's 2 of 4: mean 100 * 2 / (2 * 4).
+    const Schrittstatistik s3 = e.statistik(3);
+    QCOMPARE(s3.laeufe, 2);
+    QCOMPARE(s3.mittel, 25.0);
+    QCOMPARE(s3.ausgestorben, 1);
+    QVERIFY(!s3.gesundTotBekannt);
+    QVERIFY(QString::fromStdString(ensemblezeile(s3)).endsWith(",,,1\n"));
+
+    // Every run died out early: the statistics still reach the steps asked for.
+    Ensemble f(2, 5, 0, 4);
+    f.zielSetzen(5);
+    f.eintragen(0, Lauf{0, 4, zaehlungen("3/1/0 4/0/0")});
+    f.eintragen(1, Lauf{0, 4, zaehlungen("3/1/0 3/0/1")});
+    QCOMPARE(f.laenge(), std::size_t(5));
+    QCOMPARE(f.statistik(4).laeufe, 2);
+    QCOMPARE(f.statistik(4).ausgestorben, 2);
 }
 
 QTEST_APPLESS_MAIN(TstEnsemble)
