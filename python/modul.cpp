@@ -11,14 +11,19 @@
 #include "modellparameter.h"
 #include "optionen.h"
 #include "replikate.h"
+#include "studie.h"
+#include "studienplan.h"
+#include "version.h"
 #include "zustandsdatei.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +97,18 @@ double dezimalzahl(py::handle wert, const std::string &name)
         throw py::value_error(name + ": " + py::str(wert).cast<std::string>() + " is not " +
                               optionen::erwartet(o));
     return v;
+}
+
+// How the front is measured: 'line' or 'area'.
+Frontmethode frontmethode(py::handle wert)
+{
+    const optionen::Option &o = option("front");
+    if (!py::isinstance<py::str>(wert))
+        throw py::type_error("front: expected " + optionen::erwartet(o) + ", got " + typname(wert));
+    const std::string text = wert.cast<std::string>();
+    if (text != "line" && text != "area")
+        throw py::value_error("front: '" + text + "' is not " + optionen::erwartet(o));
+    return text == "line" ? Frontmethode::linie : Frontmethode::flaeche;
 }
 
 // A switch: True or False (0 and 1 too, as a state file writes them).
@@ -689,6 +706,129 @@ std::string parameterhilfe()
     return t;
 }
 
+// The model's keyword arguments from a dict, the table's defaults for the
+// rest; another key is a TypeError, as in a call.
+Argumente argumenteAus(const py::dict &kw)
+{
+    Argumente a;
+    const auto &w = parameter::wanderung;
+    a.spalten = a.zeilen = a.saat = py::none();
+    a.p = py::int_(parameter::p.vorgabe);
+    a.q = py::int_(parameter::q.vorgabe);
+    a.b = py::int_(parameter::b.vorgabe);
+    a.mig = py::int_(parameter::mig.vorgabe);
+    a.maxdist = py::int_(parameter::maxdist.vorgabe);
+    a.periode = py::int_(parameter::periode.vorgabe);
+    a.fern = py::bool_(parameter::fern.vorgabe != 0);
+    a.weg = py::bool_(parameter::weg.vorgabe != 0);
+    a.periodisch = py::bool_(parameter::periodisch.vorgabe != 0);
+    a.wanderung = py::make_tuple(w[0].vorgabe, w[1].vorgabe, w[2].vorgabe, w[3].vorgabe, w[4].vorgabe,
+                                 w[5].vorgabe, w[6].vorgabe);
+    a.start = py::str("line");
+    const std::pair<const char *, py::object *> felder[] = {{"columns", &a.spalten},
+                                                            {"rows", &a.zeilen},
+                                                            {"seed", &a.saat},
+                                                            {"p", &a.p},
+                                                            {"q", &a.q},
+                                                            {"b", &a.b},
+                                                            {"mig", &a.mig},
+                                                            {"maxdist", &a.maxdist},
+                                                            {"period", &a.periode},
+                                                            {"long_range", &a.fern},
+                                                            {"way", &a.weg},
+                                                            {"periodic", &a.periodisch},
+                                                            {"walk", &a.wanderung},
+                                                            {"start", &a.start}};
+    for (const auto &[schluessel, wert] : kw) {
+        const std::string name = py::str(schluessel).cast<std::string>();
+        bool bekannt = false;
+        for (const auto &[feld, ziel] : felder)
+            if (name == feld) {
+                *ziel = py::reinterpret_borrow<py::object>(wert);
+                bekannt = true;
+            }
+        if (!bekannt)
+            throw py::type_error("study() got an unexpected keyword argument '" + name + "'");
+    }
+    return a;
+}
+
+// A study into ordner, as tollwut-batch --study makes it; argumente are
+// the runner's options that make the same study (for --resume). Returns
+// when every run is done and the final files are written.
+void studie(const std::vector<std::string> &variationen, py::handle replikate, py::handle schrittzahl,
+            py::handle jobs, const std::string &ordner, bool fortsetzen, std::vector<std::string> argumente,
+            py::handle front, py::handle km, py::handle tage, bool stopBeiAussterben, const py::dict &kw)
+{
+    const Laufbeschreibung l = beschreibung(argumenteAus(kw));
+    if (l.anfang->art != Anfang::Art::muster)
+        throw py::type_error("start: a study starts from 'line' or 'healthy'");
+    Studienauftrag a;
+    a.anfang = l.anfang;
+    a.parameter = l.parameter;
+    std::vector<Variation> liste;
+    for (const std::string &v : variationen) {
+        Ergebnis<Variation> e = variationLesen(v);
+        if (!e.gut())
+            throw py::value_error(e.fehler);
+        liste.push_back(std::move(e.wert));
+    }
+    Ergebnis<Studienpunkte> punkte = kreuzprodukt(liste);
+    if (!punkte.gut())
+        throw py::value_error(punkte.fehler);
+    a.punkte = std::move(punkte.wert);
+    a.saat = l.saat;
+    const optionen::Option &r = option("replicates");
+    a.replikate = ganzzahl(replikate, "replicates", r.min, r.max);
+    const optionen::Option &s = option("steps");
+    a.schritte = static_cast<std::uint64_t>(ganzzahl(schrittzahl, "steps", s.min, s.max));
+    const optionen::Option &j = option("jobs");
+    a.jobs = jobs.is_none() ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
+                            : static_cast<int>(ganzzahl(jobs, "jobs", j.min, j.max));
+    a.stopBeiAussterben = stopBeiAussterben;
+    if (!front.is_none())
+        a.front = frontmethode(front);
+    a.skala = {dezimalzahl(km, "km_per_territory"), dezimalzahl(tage, "days_per_step")};
+    a.ordner = ordner;
+    a.fortsetzen = fortsetzen;
+    a.programm = "tollwut (Python module)";
+    a.version = TOLLWUT_VERSION;
+    char ort[PATH_MAX];
+    a.arbeitsordner = getcwd(ort, sizeof ort) ? ort : "";
+    // The seed belongs to the study: --resume must make the same plan.
+    argumente.push_back("--seed");
+    argumente.push_back(std::to_string(a.saat));
+    a.argumente = argumente;
+    if (std::string f = studiePruefen(a); !f.empty())
+        throw py::value_error(f);
+    speicherPruefen(statistik::speicherbedarf(static_cast<std::uint64_t>(a.replikate), a.schritte + 1));
+
+    Unterbrechbar u;
+    std::vector<std::string> hinweise;
+    Studienergebnis e;
+    bool ausnahme = false;
+    {
+        py::gil_scoped_release ohne;
+        for (;;) {
+            e = studieLaufen(a, u.flagge(), [&hinweise](const std::string &t) { hinweise.push_back(t); });
+            if (e.status != 0 || !e.angehalten)
+                break;
+            if ((ausnahme = u.pythonFragen()))
+                break;
+            a.fortsetzen = true; // Python's handler raised nothing: go on
+        }
+    }
+    for (const std::string &h : hinweise)
+        if (PyErr_WarnEx(PyExc_UserWarning, h.c_str(), 1) < 0)
+            throw py::error_already_set();
+    if (ausnahme)
+        throw py::error_already_set();
+    if (e.status == 1)
+        oserror(0, e.fehler);
+    if (e.status != 0)
+        throw py::value_error(e.fehler);
+}
+
 } // namespace
 
 PYBIND11_MODULE(_kern, modul)
@@ -710,6 +850,7 @@ PYBIND11_MODULE(_kern, modul)
                        py::make_tuple(gitterfarben[1][0], gitterfarben[1][1], gitterfarben[1][2]),
                        py::make_tuple(gitterfarben[2][0], gitterfarben[2][1], gitterfarben[2][2]));
     modul.attr("PARAMETER_HELP") = parameterhilfe();
+    modul.def("_study", &studie);
 
     const std::string modelldoku =
         "Model(columns=None, rows=None, seed=None, p=400, q=150, b=800, mig=8, maxdist=60, period=6,\n"
@@ -901,17 +1042,8 @@ PYBIND11_MODULE(_kern, modul)
                                        ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
                                        : static_cast<int>(ganzzahl(jobs, "jobs", j.min, j.max));
                     // The field measures of the summary, as the runner takes them.
-                    if (front.is_none())
-                        auftrag.front = frontmethodeFuer(*auftrag.lauf.anfang);
-                    else if (!py::isinstance<py::str>(front))
-                        throw py::type_error("front: expected " + optionen::erwartet(option("front")) +
-                                             ", got " + typname(front));
-                    else if (front.cast<std::string>() == "line" || front.cast<std::string>() == "area")
-                        auftrag.front =
-                            front.cast<std::string>() == "line" ? Frontmethode::linie : Frontmethode::flaeche;
-                    else
-                        throw py::value_error("front: '" + front.cast<std::string>() + "' is not " +
-                                              optionen::erwartet(option("front")));
+                    auftrag.front =
+                        front.is_none() ? frontmethodeFuer(*auftrag.lauf.anfang) : frontmethode(front);
                     auftrag.skala = {dezimalzahl(km, "km_per_territory"), dezimalzahl(tage, "days_per_step")};
                     // Set up once here, so that a correction is warned about once.
                     Korrekturen k;

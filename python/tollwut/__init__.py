@@ -21,7 +21,10 @@ from . import _kern
 Model.__module__ = __name__
 CorrectionWarning.__module__ = __name__
 
+import collections as _collections
 import io as _io
+import os as _os
+import tempfile as _tempfile
 import warnings as _warnings
 
 try:
@@ -29,7 +32,7 @@ try:
 except ImportError:  # the results then come as NumPy arrays
     _pandas = None
 
-__all__ = ["Model", "run", "ensemble", "HEALTHY", "INFECTED", "DEAD", "COLOURS", "CorrectionWarning"]
+__all__ = ["Model", "run", "ensemble", "study", "Study", "HEALTHY", "INFECTED", "DEAD", "COLOURS", "CorrectionWarning"]
 
 
 def _weitersagen(gewarnt):
@@ -133,6 +136,97 @@ def _spalten(text):
     return spalten
 
 
+Study = _collections.namedtuple("Study", "points stats summary directory")
+
+
+def _runner_options(params):
+    """The runner's options for the model's keyword arguments."""
+    args = []
+    for name, wert in params.items():
+        option = "--" + name.replace("_", "-")
+        if name == "seed":
+            continue  # the study records its seed itself
+        if isinstance(wert, bool):
+            args.append(option if wert else "--no-" + option[2:])
+        elif name == "walk":
+            args += [option, ",".join(str(int(v)) for v in wert)]
+        else:
+            args += [option, str(wert)]
+    return args
+
+
+def study(vary, replicates=1, steps=100, directory=None, jobs=None, front=None, km_per_territory=2.0,
+          days_per_step=7.0, stop_at_extinction=False, **params):
+    """study(vary, replicates=1, steps=100, directory=None, jobs=None, front=None, km_per_territory=2.0,
+          days_per_step=7.0, stop_at_extinction=False, **params) -> Study(points, stats, summary, directory)
+
+    A study as `tollwut-batch --study DIR --vary KEY=VALUES ...` makes it: every
+    point of the cross product of `vary` (a dict of key to values: a list such
+    as [300, 350, 400], or a range "300:500:50" as --vary takes it; keys are
+    the parameters' names, walk chances as pv, pe, pl, pr, pg, ph, pd, and
+    columns, rows) runs `replicates` replicates with the seeds S, S+1, ... on
+    `jobs` threads (default one per core), the GIL released.
+
+    directory: the study's folder, which the runner reads alike: a folder
+    with a study of the same arguments is gone on with (only the runs still
+    missing are made), as is `tollwut-batch --resume DIR` on one made here.
+    None: a temporary folder, removed afterwards.
+
+    Returns a named tuple: the folder's points.csv (one row per point: the
+    varied values, persistence, peaks and field measures), stats.csv (the
+    statistics per point and step), summary.csv (one row per run) as
+    DataFrames (dicts of NumPy arrays without pandas), and the directory.
+
+    Ctrl+C stops once the runs in flight are done; call again with the same
+    directory to go on.
+
+    params are those of tollwut.Model (start 'line' or 'healthy'):
+
+    """
+    doppelt = sorted(set(vary) & set(params))
+    if doppelt:
+        raise ValueError("vary %s: also given as %s=%r" % (doppelt[0], doppelt[0], params[doppelt[0]]))
+    variationen = []
+    for schluessel, werte in vary.items():
+        if isinstance(werte, str):
+            text = werte
+        else:
+            text = ",".join(str(int(w)) for w in werte)
+        variationen.append("%s=%s" % (schluessel, text))
+    argumente = ["--replicates", str(replicates), "--steps", str(steps)]
+    argumente += ["--vary=" + v for v in variationen]
+    argumente += _runner_options(params)
+    if front is not None:
+        argumente += ["--front", str(front)]
+    if km_per_territory != 2.0:
+        argumente += ["--km-per-territory", repr(float(km_per_territory))]
+    if days_per_step != 7.0:
+        argumente += ["--days-per-step", repr(float(days_per_step))]
+    if stop_at_extinction:
+        argumente.append("--stop-at-extinction")
+
+    def laufen(ordner):
+        ordner = _os.path.abspath(_os.fsdecode(ordner))
+        fortsetzen = _os.path.exists(_os.path.join(ordner, "study.json"))
+        with _warnings.catch_warnings(record=True) as gewarnt:
+            _warnings.simplefilter("always", CorrectionWarning)
+            _kern._study(variationen, replicates, steps, jobs, ordner, fortsetzen, argumente, front,
+                         km_per_territory, days_per_step, bool(stop_at_extinction), params)
+        _weitersagen(gewarnt)
+        tabellen = []
+        for name in ("points.csv", "stats.csv", "summary.csv"):
+            with open(_os.path.join(ordner, name), encoding="utf-8") as f:
+                text = f.read()
+            tabellen.append(_pandas.read_csv(_io.StringIO(text)) if _pandas is not None else _spalten(text))
+        return tabellen
+
+    if directory is None:
+        with _tempfile.TemporaryDirectory(prefix="tollwut-study-") as ordner:
+            return Study(*laufen(_os.path.join(ordner, "study")), None)
+    return Study(*laufen(directory), _os.path.abspath(_os.fsdecode(directory)))
+
+
 # The parameters explained once, from the runner's option table.
 run.__doc__ += "\n".join("    " + z for z in PARAMETER_HELP.splitlines()) + "\n"
 ensemble.__doc__ += "\n".join("    " + z for z in PARAMETER_HELP.splitlines()) + "\n"
+study.__doc__ += "\n".join("    " + z for z in PARAMETER_HELP.splitlines()) + "\n"

@@ -1,7 +1,7 @@
 # Types of the package tollwut; the explanations are in the docstrings
 # (help(tollwut.Model)), which come from the runner's option table.
 from os import PathLike
-from typing import Any, Optional, Sequence, Tuple, Union
+from typing import Any, Mapping, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -71,6 +71,26 @@ class Model:
     def image(self, cell: int = 4) -> npt.NDArray[np.uint8]:
         """The grid as an RGB array (rows*cell, columns*cell, 3) in the window's colours."""
     def _record(self, steps: int) -> dict[str, npt.NDArray[Any]]: ...
+
+class Study(NamedTuple):
+    points: Any
+    stats: Any
+    summary: Any
+    directory: Optional[str]
+
+def study(
+    vary: Mapping[str, Union[str, Sequence[int]]],
+    replicates: int = 1,
+    steps: int = 100,
+    directory: Optional[_Pfad] = None,
+    jobs: Optional[int] = None,
+    front: Optional[str] = None,
+    km_per_territory: float = 2.0,
+    days_per_step: float = 7.0,
+    stop_at_extinction: bool = False,
+    **params: Any,
+) -> Study:
+    """A study as tollwut-batch --study makes it; the folder is resumable by either."""
 
 def run(steps: int, **params: Any) -> Any:
     """One run as a DataFrame with the runner's CSV columns (dict of arrays without pandas)."""

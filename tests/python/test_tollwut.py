@@ -187,6 +187,53 @@ class GleichDemLaeufer(unittest.TestCase):
                     np.testing.assert_array_equal(werte, tabelle[name].to_numpy(dtype=float, na_value=np.nan))
 
 
+class Studie(unittest.TestCase):
+    ARGS = dict(columns=30, rows=12, seed=5, way=False, walk=(100, 700, 250, 250, 500, 50, 300))
+
+    def test_wie_der_laeufer_und_von_ihm_fortgesetzt(self):
+        """A study from Python equals the runner's, and the runner goes on with one made here."""
+        vary = {"p": [300, 400], "mig": "4:8:4"}
+        with tempfile.TemporaryDirectory() as d:
+            laeufer("--study", d + "/laeufer", "--vary", "p=300,400", "--vary", "mig=4:8:4", "--replicates", "3",
+                    "--steps", "12", "--km-per-territory", "1.5", *optionen(self.ARGS))
+            r = tollwut.study(vary, replicates=3, steps=12, directory=d + "/python", jobs=2, km_per_territory=1.5,
+                              **self.ARGS)
+            self.assertEqual(r.directory, d + "/python")
+            dateien = ("points.csv", "stats.csv", "summary.csv", "plan.csv", "design.csv")
+            for name in dateien:
+                self.assertEqual(pathlib.Path(d, "python", name).read_text(),
+                                 pathlib.Path(d, "laeufer", name).read_text(), name)
+            pandas.testing.assert_frame_equal(r.points, pandas.read_csv(d + "/laeufer/points.csv"))
+            self.assertEqual(len(r.summary), 12)
+            # Two runs lost and the final files gone: the runner makes what is missing.
+            for datei in ("runs/point-2/seed-6.csv", "runs/point-4/seed-5.csv", *dateien[:3]):
+                os.remove(pathlib.Path(d, "python", datei))
+            laeufer("--resume", d + "/python")
+            for name in dateien[:3]:
+                self.assertEqual(pathlib.Path(d, "python", name).read_text(),
+                                 pathlib.Path(d, "laeufer", name).read_text(), name)
+            # And Python goes on with the runner's, refusing other arguments.
+            os.remove(pathlib.Path(d, "laeufer", "runs/point-1/seed-7.csv"))
+            wieder = tollwut.study(vary, replicates=3, steps=12, directory=d + "/laeufer", km_per_territory=1.5,
+                                   **self.ARGS)
+            pandas.testing.assert_frame_equal(wieder.stats, r.stats)
+            with self.assertRaises(ValueError):
+                tollwut.study(vary, replicates=4, steps=12, directory=d + "/laeufer", **self.ARGS)
+
+    def test_falsche_eingaben(self):
+        for kw, art, text in [
+            (dict(vary={"p": [300]}, p=400), ValueError, "^vary p: also given as p=400$"),
+            (dict(vary={"colour": [1]}), ValueError, "colour"),
+            (dict(vary={"p": "300:200:50"}), ValueError, "^--vary"),
+            (dict(vary={"p": [2000]}), ValueError, "2000"),
+            (dict(vary={"p": [300]}, replicates=0), ValueError, "^replicates: 0 is not"),
+            (dict(vary={"p": [300]}, colour=1), TypeError, "colour"),
+            (dict(vary={"p": [300]}, start=np.zeros((1, 4), int)), TypeError, "^start: a study starts from"),
+        ]:
+            with self.subTest(text=text), self.assertRaisesRegex(art, text):
+                tollwut.study(steps=2, columns=4, rows=1, **kw)
+
+
 class Gitteransicht(unittest.TestCase):
     def test_ansicht_ist_das_gitter(self):
         m = tollwut.Model(seed=5, columns=12, rows=7, start="healthy")
