@@ -10,6 +10,7 @@ same rules, random draws and grids from the same seed.
 
     df = tollwut.run(120, seed=7)           # the runner's CSV as a DataFrame
     stats, summary = tollwut.ensemble(20, 120, seed=1)
+    r = tollwut.study({"mig": [0, 8, 32]}, replicates=10, steps=120, directory="mig")
 
 Parameters take the runner's names, ranges and defaults; see help(tollwut.Model).
 """
