@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gitterdatei.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -9,7 +11,9 @@
 namespace gitterbild {
 
 // 0 healthy, 1 infected, 2 dead; any other value has no colour.
-inline const QRgb farben[3] = {qRgb(0, 128, 0), qRgb(255, 255, 0), qRgb(0, 0, 0)};
+inline const QRgb farben[3] = {qRgb(gitterfarben[0][0], gitterfarben[0][1], gitterfarben[0][2]),
+                               qRgb(gitterfarben[1][0], gitterfarben[1][1], gitterfarben[1][2]),
+                               qRgb(gitterfarben[2][0], gitterfarben[2][1], gitterfarben[2][2])};
 
 // Fills the zellgroesse x zellgroesse square of every territory whose value
 // in aktuell differs from anderes (every territory when alles is set) with

@@ -23,6 +23,11 @@ struct Gitter {
     bool operator!=(const Gitter &o) const { return !(*this == o); }
 };
 
+// The territories' colours as red, green, blue: healthy, infected, dead.
+// Every picture of a grid (the window, the runner's images, the Python
+// module's arrays) takes them from here.
+constexpr unsigned char gitterfarben[3][3] = {{0, 128, 0}, {255, 255, 0}, {0, 0, 0}};
+
 // The model's current grid. (It never holds the edit marker: the mouse
 // writes that into the other grid only.)
 Gitter gitterVon(const Fuchsmodell &m);

@@ -6,8 +6,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # What building and running the window needs. qt6-base-dev brings the GL
 # headers, the Qt Test library, the offscreen and xcb platform plugins and,
-# through fontconfig, a font.
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgif-dev libbenchmark-dev libssl-dev)
+# through fontconfig, a font. pybind11 and Python's headers build the Python
+# module; NumPy, pandas and matplotlib are what it and its examples use.
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev libgif-dev libbenchmark-dev libssl-dev
+                pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib)
 
 # A real X server and the tools that drive and photograph a window; clang
 # with its libFuzzer runtime for the fuzz targets (scripts/fuzz); SLURM and

@@ -15,3 +15,23 @@ for datei in bin/tollwut bin/tollwut-batch bin/tollwut-stats share/applications/
 done
 aus="$("$ziel/bin/tollwut-batch" --seed 1 --steps 1 --columns 4 --rows 1 2>/dev/null)"
 [[ "${aus%%$'\n'*}" == 'step,healthy,infected,dead,infected_percent' ]]
+
+# The Python module: for /usr and /usr/local, where Debian's python3 looks
+# for that prefix (staged with DESTDIR), importable from there.
+if [[ -d "$build/python/tollwut" ]]; then
+  for prefix in /usr /usr/local; do
+    wurzel="$ziel/wurzel$prefix"
+    DESTDIR="$ziel/wurzel" cmake --install "$build" --prefix "$prefix" >/dev/null
+    ordner=""
+    while read -r p; do
+      if [[ "$p" == "$prefix"/* && -f "$ziel/wurzel$p/tollwut/__init__.py" ]]; then
+        ordner="$ziel/wurzel$p"
+      fi
+    done < <(/usr/bin/python3 -c 'import sys; print("\n".join(sys.path))')
+    [[ -n "$ordner" ]] || { echo "python module not where python3 looks under $prefix" >&2; exit 1; }
+    [[ "$(cd / && PYTHONPATH="$ordner" /usr/bin/python3 -c \
+      'import tollwut; m = tollwut.Model(4, 1, 1); m.step(); print(tollwut.__file__.startswith("'"$ordner"'"), m.step_count)')" \
+       == "True 1" ]] || { echo "installed python module under $prefix does not run" >&2; exit 1; }
+    rm -rf "${wurzel:?}"
+  done
+fi
