@@ -164,8 +164,13 @@ starten() {
     FENSTER="$(xdotool search --onlyvisible --name '^Korvan - Tollwutmodell - Version 1\.5 - pmx05$' 2>/dev/null | head -n1 || true)"
   done
   log "main window $FENSTER"
-  # The window carries the program's icon, as Qt hands it to the window manager.
-  xprop -id "$FENSTER" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' || scheitern "the window has no icon"
+  # The window carries the program's icon, as Qt hands it to the window
+  # manager; the property may follow the window's mapping by a moment.
+  local bis=$((SECONDS + 5))
+  until xprop -id "$FENSTER" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL) = '; do
+    ((SECONDS < bis)) || scheitern "the window has no icon"
+    sleep 0.1
+  done
 }
 
 # The grid must show the whole infected line before the run starts; the keys
