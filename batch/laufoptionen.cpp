@@ -140,10 +140,8 @@ Auswertung optionenLesen(const std::vector<std::string> &argumente)
     o.zusammenfassung = e.text("--summary");
     if (e.hat("--front"))
         o.frontLinie = e.text("--front") == "line";
-    o.kmJeGebiet = e.hat("--km-per-territory") ? e.dezimal("--km-per-territory")
-                                                : optionen::dezimalvorgabe("--km-per-territory");
-    o.tageJeSchritt = e.hat("--days-per-step") ? e.dezimal("--days-per-step")
-                                                : optionen::dezimalvorgabe("--days-per-step");
+    o.kmJeGebiet = e.dezimal("--km-per-territory");
+    o.tageJeSchritt = e.dezimal("--days-per-step");
     o.messdatei = e.text("--measures");
     o.ueberlebensdatei = e.text("--survival");
     o.plotdatei = e.text("--plot");

@@ -197,10 +197,7 @@ int main(int argc, char **argv)
     if (std::string f = ausgabenPruefen({&ausgabe, &zusammenfassung, &plot, &messungen, &ueberleben}, status);
         !f.empty())
         return fehler(status, f);
-    const statistik::Skala skala{e.hat("--km-per-territory") ? e.dezimal("--km-per-territory")
-                                                             : optionen::dezimalvorgabe("--km-per-territory"),
-                                 e.hat("--days-per-step") ? e.dezimal("--days-per-step")
-                                                          : optionen::dezimalvorgabe("--days-per-step")};
+    const statistik::Skala skala{e.dezimal("--km-per-territory"), e.dezimal("--days-per-step")};
 
     // Runs and summaries, told apart by their first line; each run takes
     // the summary beside it, given or not.

@@ -457,6 +457,8 @@ std::vector<long long> Ergebnis::liste(const std::string &name) const
 
 double Ergebnis::dezimal(const std::string &name) const
 {
+    if (!hat(name))
+        return dezimalvorgabe(name);
     double d = 0;
     if (const Option *o = finden(name))
         dezimalLesen(text(name), o->max, d);

@@ -64,6 +64,7 @@ struct Ergebnis
     // Only for options that hat() and whose value the parser checked.
     long long zahl(const std::string &name) const;
     std::vector<long long> liste(const std::string &name) const;
+    // The value given, else the table's default.
     double dezimal(const std::string &name) const;
 };
 
