@@ -18,7 +18,9 @@ mkdir aus
 
 spur() { # LOG COMMAND...: the program's syncs and renames
     local log=$1; shift
-    strace -f -y -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$log" "$@" >/dev/null 2>&1
+    # LeakSanitizer cannot work under ptrace: in the sanitizer stage, leaks
+    # are the other tests' business.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -y -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$log" "$@" >/dev/null 2>&1
 }
 
 fehler=0
