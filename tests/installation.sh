@@ -29,7 +29,11 @@ if [[ -d "$build/python/tollwut" ]]; then
       fi
     done < <(/usr/bin/python3 -c 'import sys; print("\n".join(sys.path))')
     [[ -n "$ordner" ]] || { echo "python module not where python3 looks under $prefix" >&2; exit 1; }
-    [[ "$(cd / && PYTHONPATH="$ordner" /usr/bin/python3 -c \
+    # A sanitized module needs its runtime preloaded into the interpreter.
+    vorladen=()
+    [[ -z "${TOLLWUT_PYTHON_VORLADEN:-}" ]] ||
+      vorladen=(LD_PRELOAD="$TOLLWUT_PYTHON_VORLADEN" ASAN_OPTIONS=halt_on_error=1:detect_leaks=0)
+    [[ "$(cd / && env ${vorladen[@]+"${vorladen[@]}"} PYTHONPATH="$ordner" /usr/bin/python3 -c \
       'import tollwut; m = tollwut.Model(4, 1, 1); m.step(); print(tollwut.__file__.startswith("'"$ordner"'"), m.step_count)')" \
        == "True 1" ]] || { echo "installed python module under $prefix does not run" >&2; exit 1; }
     rm -rf "${wurzel:?}"
