@@ -922,51 +922,29 @@ PYBIND11_MODULE(_kern, modul)
         "The model swaps its two grids at each step: a view kept across step() is stale (it then\n"
         "shows the other grid, which the next step overwrites); read m.grid again after stepping.");
 
-    const struct {
-        const char *name;
-        int Modellparameter::*feld;
-    } zahlen[] = {{"p", &Modellparameter::p},
-                  {"q", &Modellparameter::q},
-                  {"b", &Modellparameter::b},
-                  {"mig", &Modellparameter::mig},
-                  {"maxdist", &Modellparameter::maxdist},
-                  {"period", &Modellparameter::periode}};
-    for (const auto &z : zahlen) {
-        const std::string name = z.name;
-        const auto feldzeiger = z.feld;
-        const std::string doku = hilfe(name) + " (" + std::to_string(option(name).min) + ".." +
-                                 std::to_string(option(name).max) + ")";
+    // Every parameter but the walk's seven (one list, below) as a property
+    // named by its key in the parameter table.
+    for (const Parameterfeld &f : parameterfelder()) {
+        if (parameter::istWanderwert(*f.parameter))
+            continue;
+        const std::string name = f.parameter->schluessel;
+        const bool istSchalter = parameter::istSchalter(*f.parameter);
+        const auto lesen = f.lesen;
+        const std::string doku = istSchalter ? hilfe(name)
+                                             : hilfe(name) + " (" + std::to_string(option(name).min) + ".." +
+                                                   std::to_string(option(name).max) + ")";
         klasse.def_property(
-            z.name,
-            [feldzeiger](Modell &m) {
+            name.c_str(),
+            [lesen, istSchalter](Modell &m) -> py::object {
                 Modell::Zugriff zugriff(m);
-                return werte(m).*feldzeiger;
+                const int wert = lesen(werte(m));
+                return istSchalter ? py::object(py::bool_(wert != 0)) : py::object(py::int_(wert));
             },
-            [name](Modell &m, py::handle wert) {
-                setzen(m, parameterfeld(name)->parameter->schluessel,
-                       static_cast<int>(parameterzahl(wert, name)));
+            [name, istSchalter](Modell &m, py::handle wert) {
+                const int v = istSchalter ? int{schalter(wert, name)} : static_cast<int>(parameterzahl(wert, name));
+                setzen(m, name.c_str(), v);
             },
             doku.c_str());
-    }
-    const struct {
-        const char *name;
-        bool Modellparameter::*feld;
-    } schalterfelder[] = {{"long_range", &Modellparameter::fern},
-                          {"way", &Modellparameter::weg},
-                          {"periodic", &Modellparameter::periodisch}};
-    for (const auto &s : schalterfelder) {
-        const std::string name = s.name;
-        const auto feldzeiger = s.feld;
-        klasse.def_property(
-            s.name,
-            [feldzeiger](Modell &m) {
-                Modell::Zugriff zugriff(m);
-                return werte(m).*feldzeiger;
-            },
-            [name](Modell &m, py::handle wert) {
-                setzen(m, parameterfeld(name)->parameter->schluessel, schalter(wert, name) ? 1 : 0);
-            },
-            hilfe(s.name).c_str());
     }
     klasse.def_property(
         "walk",

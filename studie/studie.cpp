@@ -31,15 +31,6 @@ bool vorhanden(const std::string &pfad)
     return stat(pfad.c_str(), &info) == 0;
 }
 
-bool textSchreiben(const std::string &pfad, const std::string &text)
-{
-    std::FILE *aus = std::fopen(pfad.c_str(), "wb");
-    if (!aus)
-        return false;
-    const bool gut = std::fwrite(text.data(), 1, text.size(), aus) == text.size();
-    return std::fclose(aus) == 0 && gut;
-}
-
 bool textLesen(const std::string &pfad, std::string &text)
 {
     std::ifstream ein(pfad, std::ios::binary);
@@ -57,7 +48,7 @@ std::string dateiSchreiben(const std::string &pfad, const std::string &text)
     Ausgabedatei d("--study", pfad);
     if (std::string f = d.pruefen(); !f.empty())
         return f;
-    return d.schreiben([&text](const std::string &arbeitspfad) { return textSchreiben(arbeitspfad, text); });
+    return d.schreiben([&text](const std::string &arbeitspfad) { return textDateiSchreiben(arbeitspfad, text); });
 }
 
 std::string jsonText(const std::string &text)
